@@ -1,0 +1,12 @@
+# Helpers for the native test suite.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# korvanel_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
+# Builds one GoogleTest executable and registers its tests with CTest.
+function(korvanel_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
