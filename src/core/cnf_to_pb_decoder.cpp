@@ -1,0 +1,7 @@
+#include "korvanel/cnf_to_pb_decoder.hpp"
+
+namespace Korvanel {
+
+CnfToPbDecoder::~CnfToPbDecoder() = default;
+
+}  // namespace Korvanel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/files/compression_format.hpp"
+#include "korvanel/clause_container.hpp"
+#include "korvanel/cnf_formula.hpp"
+
+#include <filesystem>
+
+namespace Korvanel::dimacs {
+
+// Reads a DIMACS CNF file (plain or compressed) and passes every clause to
+// `container.add_clause`, in file order. Strict reading checks the header,
+// repeated and opposite literals within a clause, the header's counts and the
+// final 0; lenient reading only extracts the clauses. On an error the clauses
+// already passed stay in the container.
+void loadCnf(const std::filesystem::path& path, ClauseContainer& container, bool strict);
+
+// Writes `formula` as DIMACS CNF with the given compression; raises
+// std::runtime_error naming the file when the write fails.
+void writeCnf(const CnfFormula& formula, const std::filesystem::path& path,
+              file_formats::CompressionFormat compression);
+
+}  // namespace Korvanel::dimacs

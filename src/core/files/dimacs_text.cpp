@@ -1,0 +1,27 @@
+#include "core/files/dimacs_text.hpp"
+
+#include <stdexcept>
+
+namespace Korvanel::dimacs::detail {
+
+void throwInvalidCharacter() { throw std::runtime_error("Invalid character found"); }
+
+void throwMissingFinalZero() {
+    throw std::runtime_error("The last clause is not terminated by 0");
+}
+
+std::uint64_t longDigitValue(const char* begin, const char* end) noexcept {
+    while (begin != end && *begin == '0') ++begin;
+    std::uint64_t value = 0;
+    for (; begin != end; ++begin) {
+        if (__builtin_mul_overflow(value, std::uint64_t{10}, &value) ||
+            __builtin_add_overflow(value, static_cast<std::uint64_t>(*begin - '0'), &value)) {
+            return std::numeric_limits<std::uint64_t>::max();
+        }
+    }
+    return value;
+}
+
+std::uint64_t headerCount(std::string_view digits) { return std::stoull(std::string(digits)); }
+
+}  // namespace Korvanel::dimacs::detail

@@ -1,0 +1,104 @@
+#pragma once
+
+// Token rules shared by the DIMACS readers. A line is scanned up to its '\n'.
+// Integers follow the rules of formatted stream extraction: blanks (space,
+// \t, \v, \f, \r) are skipped, an optional sign, then decimal digits; the
+// token ends at the first non-digit. A token that is not an integer or does
+// not fit the reader's width is "Invalid character found".
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace Korvanel::dimacs::detail {
+
+[[noreturn]] void throwInvalidCharacter();
+[[noreturn]] void throwMissingFinalZero();
+
+inline bool isDigit(char c) noexcept { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Whitespace of the "C" locale other than the line feed.
+inline bool isBlank(char c) noexcept {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+
+inline const char* skipBlanks(const char* p) noexcept {
+    while (isBlank(*p)) ++p;
+    return p;
+}
+
+// The '\n' that ends the line starting at p (the run always ends with one).
+inline const char* lineEnd(const char* p, const char* end) noexcept {
+    return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+}
+
+// Value of a digit run longer than 18 digits; UINT64_MAX when it overflows.
+std::uint64_t longDigitValue(const char* begin, const char* end) noexcept;
+
+// Reads one integer token at p (not at a blank or '\n') into `value`; returns
+// the position after it.
+template <typename Int>
+inline const char* parseInteger(const char* p, Int& value) {
+    bool negative = false;
+    if (*p == '-' || *p == '+') {
+        negative = *p == '-';
+        ++p;
+    }
+    if (!isDigit(*p)) throwInvalidCharacter();
+    const char* digits = p;
+    std::uint64_t magnitude = 0;
+    do {
+        magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+        ++p;
+    } while (isDigit(*p));
+    if (p - digits > 18) magnitude = longDigitValue(digits, p);
+    constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<Int>::max());
+    if (magnitude > largest + (negative ? 1 : 0)) throwInvalidCharacter();
+    value = negative ? static_cast<Int>(0 - magnitude) : static_cast<Int>(magnitude);
+    return p;
+}
+
+// Calls `onInteger(int64_t)` for every integer from p to the end of its line;
+// returns the position after the line's '\n'.
+template <typename Int, typename OnInteger>
+inline const char* forEachInteger(const char* p, OnInteger&& onInteger) {
+    for (;;) {
+        p = skipBlanks(p);
+        if (*p == '\n') return p + 1;
+        Int value;
+        p = parseInteger(p, value);
+        onInteger(static_cast<std::int64_t>(value));
+    }
+}
+
+// Matches [begin, end) against `prefix` followed by N runs of decimal digits
+// separated by single blanks, with nothing else; stores the runs.
+template <std::size_t N>
+bool matchHeader(const char* begin, const char* end, std::string_view prefix,
+                 std::string_view (&numbers)[N]) {
+    if (static_cast<std::size_t>(end - begin) < prefix.size() ||
+        std::string_view(begin, prefix.size()) != prefix) {
+        return false;
+    }
+    const char* p = begin + prefix.size();
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0) {
+            if (p == end || *p != ' ') return false;
+            ++p;
+        }
+        const char* digits = p;
+        while (p != end && isDigit(*p)) ++p;
+        if (p == digits) return false;
+        numbers[i] = std::string_view(digits, static_cast<std::size_t>(p - digits));
+    }
+    return p == end;
+}
+
+// A header count: unsigned 64-bit; beyond that the standard out-of-range
+// error "stoull".
+std::uint64_t headerCount(std::string_view digits);
+
+}  // namespace Korvanel::dimacs::detail

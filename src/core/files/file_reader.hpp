@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/files/compression_format.hpp"
+
+#include <cstddef>
+#include <filesystem>
+#include <istream>
+#include <memory>
+
+namespace Korvanel::file_formats {
+
+// Opens a file for reading and yields its text, decompressed according to
+// the file's first bytes (gzip, bzip2, xz, zstd; anything else is plain).
+// The file is opened once; the bytes used for detection are replayed, so
+// pipes and /dev/fd/N read fully.
+//
+// Read errors, corrupt and truncated compressed data raise
+// std::runtime_error naming the file; they never look like the end of file.
+class FileReader {
+public:
+    explicit FileReader(const std::filesystem::path& path);
+    FileReader(FileReader&& other) noexcept;
+    FileReader& operator=(FileReader&& other) noexcept;
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    ~FileReader();
+
+    // The decompressed text. Errors are thrown from the stream's operations
+    // (its exception mask holds badbit).
+    operator std::istream&();
+
+    // Reads `size` bytes of text at the current position of the stream above,
+    // fewer only at the end of the text; returns the number read.
+    std::size_t read(char* data, std::size_t size);
+
+    // The detected compression (UNKNOWN for plain text without known first bytes).
+    CompressionFormat format() const;
+    const std::filesystem::path& path() const;
+
+    struct Impl;
+
+private:
+    Impl& impl() const;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Korvanel::file_formats

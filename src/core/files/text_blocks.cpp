@@ -1,0 +1,61 @@
+#include "core/files/text_blocks.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Korvanel::dimacs::detail {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 1 << 20;
+
+std::size_t removeCarriageReturns(char* data, std::size_t size) {
+    if (std::memchr(data, '\r', size) == nullptr) return size;
+    return static_cast<std::size_t>(std::remove(data, data + size, '\r') - data);
+}
+
+}  // namespace
+
+TextBlocks::TextBlocks(file_formats::FileReader& reader, bool dropCarriageReturns)
+    : reader_(reader), dropCarriageReturns_(dropCarriageReturns), buffer_(kBlockSize) {}
+
+bool TextBlocks::next(const char*& begin, const char*& end) {
+    // Keep the unfinished line behind the run handed out last time.
+    if (handedOut_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + handedOut_, filled_ - handedOut_);
+        filled_ -= handedOut_;
+        handedOut_ = 0;
+    }
+    std::size_t searched = 0;  // bytes already known to hold no line feed
+    for (;;) {
+        if (ended_) {
+            if (filled_ == 0) return false;
+            if (filled_ == buffer_.size()) buffer_.resize(buffer_.size() + 1);
+            buffer_[filled_++] = '\n';  // close the last line
+            handedOut_ = filled_;
+            begin = buffer_.data();
+            end = begin + filled_;
+            return true;
+        }
+        if (filled_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+        std::size_t got = reader_.read(buffer_.data() + filled_, buffer_.size() - filled_);
+        if (got == 0) {
+            ended_ = true;
+            continue;
+        }
+        if (dropCarriageReturns_) got = removeCarriageReturns(buffer_.data() + filled_, got);
+        filled_ += got;
+        const char* data = buffer_.data();
+        const void* lastFeed = memrchr(data + searched, '\n', filled_ - searched);
+        if (lastFeed == nullptr) {
+            searched = filled_;
+            continue;
+        }
+        handedOut_ = static_cast<std::size_t>(static_cast<const char*>(lastFeed) - data) + 1;
+        begin = data;
+        end = data + handedOut_;
+        return true;
+    }
+}
+
+}  // namespace Korvanel::dimacs::detail

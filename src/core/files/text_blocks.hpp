@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/files/file_reader.hpp"
+
+#include <cstddef>
+#include <vector>
+
+namespace Korvanel::dimacs::detail {
+
+// Reads a file's text in large blocks of whole lines.
+class TextBlocks {
+public:
+    // With `dropCarriageReturns`, every '\r' is removed from the text.
+    TextBlocks(file_formats::FileReader& reader, bool dropCarriageReturns);
+
+    // The next run of complete lines as [begin, end); every line, the last
+    // one of the file included, ends with '\n'. The run stays valid until the
+    // next call. Returns false at the end of the text.
+    bool next(const char*& begin, const char*& end);
+
+private:
+    file_formats::FileReader& reader_;
+    bool dropCarriageReturns_;
+    std::vector<char> buffer_;
+    std::size_t handedOut_ = 0;  // bytes given to the caller by the last call
+    std::size_t filled_ = 0;     // bytes of text in the buffer
+    bool ended_ = false;
+};
+
+}  // namespace Korvanel::dimacs::detail

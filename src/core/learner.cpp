@@ -1,0 +1,7 @@
+#include "korvanel/learner.hpp"
+
+namespace Korvanel {
+
+Learner::~Learner() = default;
+
+}  // namespace Korvanel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+
+#include "korvanel/interface_info.hpp"
+
+namespace Korvanel::Core {
+
+// Signatures of the two entry points every plug-in library exports.
+using GetInterfaceInfoFunction = InterfaceInfo (*)();
+using CreateFunction = void* (*)();
+
+inline constexpr const char* kGetInterfaceInfoSymbol = "get_interface_info";
+inline constexpr const char* kCreateSymbol = "create";
+
+// Opens the library at `path` and returns what it reports about itself. The
+// library stays loaded for the rest of the process, so the texts of the record
+// stay valid.
+InterfaceInfo ReadInterfaceInfo(const std::filesystem::path& path);
+
+}  // namespace Korvanel::Core

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "expressions/expression.hpp"
+
+// The process-wide source of auxiliary names "aux_<n>": the default
+// generator and every DimacsVariablePool draw from it, so no two of their
+// auxiliaries ever share a name.
+uint64_t nextAuxiliaryNumber();
+std::string auxiliaryName(uint64_t number);
+
+// A fresh Bool named by the process-wide counter.
+std::shared_ptr<const Bool> defaultNewAux();
+
+namespace expressions_detail {
+
+// Calls a generator; an empty one is std::bad_function_call, one that gives
+// no node is a runtime error.
+std::shared_ptr<const Bool> drawAuxiliary(const NewAuxFn& new_aux_fn);
+
+}  // namespace expressions_detail

@@ -1,0 +1,117 @@
+#include "expressions/clause_extraction.hpp"
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include "expressions/nodes.hpp"
+
+int32_t literalToDimacs(const BooleanExpression& literal, DimacsVariablePool& pool) {
+    switch (literal.index()) {
+        case 0: return pool.get_variable(std::get<0>(literal)->name);
+        case 1: {
+            const UnaryOperation& negation = *std::get<1>(literal);
+            if (negation.type != UnaryOperation::Type::NOT) {
+                throw std::runtime_error("Invalid CNF (expected Not)");
+            }
+            if (negation.operand.index() != 0) throw std::runtime_error("Invalid CNF (expected Not(Bool)");
+            const int32_t id = pool.get_variable(std::get<0>(negation.operand)->name);
+            return -id;
+        }
+        default: throw std::runtime_error("Invalid CNF (expected Bool)");
+    }
+}
+
+std::unique_ptr<Korvanel::Clause> clauseFromBool(const Bool& variable, DimacsVariablePool& pool) {
+    return std::make_unique<Korvanel::Clause>(1, pool.get_variable(variable.name));
+}
+
+std::unique_ptr<Korvanel::Clause> clauseFromUnaryOperation(const UnaryOperation& negation,
+                                                           DimacsVariablePool& pool) {
+    if (negation.type != UnaryOperation::Type::NOT) throw std::runtime_error("Unknown unary operation");
+    return std::make_unique<Korvanel::Clause>(1, literalToDimacs(BooleanExpression{negation.shared_from_this()}, pool));
+}
+
+std::unique_ptr<Korvanel::Clause> disjunctionToClause(const BinaryOperation& disjunction,
+                                                      DimacsVariablePool& pool) {
+    auto clause = std::make_unique<Korvanel::Clause>();
+    if (disjunction.type != BinaryOperation::Type::OR) throw std::runtime_error("Invalid CNF (expected OR)");
+    std::vector<const BooleanExpression*> stack{&disjunction.rhs, &disjunction.lhs};
+    while (!stack.empty()) {
+        const BooleanExpression& e = *stack.back();
+        stack.pop_back();
+        if (e.index() == 4) {
+            if (std::get<4>(e)) return nullptr;
+            continue;
+        }
+        if (e.index() == 2) {
+            const BinaryOperation& node = *std::get<2>(e);
+            if (node.type != BinaryOperation::Type::OR) throw std::runtime_error("Invalid CNF (expected OR)");
+            stack.push_back(&node.rhs);
+            stack.push_back(&node.lhs);
+            continue;
+        }
+        clause->push_back(literalToDimacs(e, pool));
+    }
+    return clause;
+}
+
+void ClausesIterator::Inner::advanceToDisjunction() {
+    for (;;) {
+        if (pending.empty()) {
+            position = -1;
+            return;
+        }
+        BooleanExpression e = std::move(pending.back());
+        pending.pop_back();
+        ++position;
+        if (e.index() == 2 && std::get<2>(e)->type == BinaryOperation::Type::AND) {
+            const BinaryOperation& node = *std::get<2>(e);
+            pending.push_back(node.rhs);
+            pending.push_back(node.lhs);
+            continue;
+        }
+        switch (e.index()) {
+            case 0: current = clauseFromBool(*std::get<0>(e), *pool); return;
+            case 1: current = clauseFromUnaryOperation(*std::get<1>(e), *pool); return;
+            case 2: current = disjunctionToClause(*std::get<2>(e), *pool); return;
+            case 3: throw std::runtime_error("Invalid CNF");
+            default:
+                current = std::get<4>(e) ? nullptr : std::make_unique<Korvanel::Clause>();
+                return;
+        }
+    }
+}
+
+void ClausesIterator::Inner::moveToClause() {
+    while (!current && !pending.empty()) advanceToDisjunction();
+    if (!current) position = -1;
+}
+
+ClausesIterator::Inner& ClausesIterator::Inner::operator++() {
+    current.reset();
+    moveToClause();
+    return *this;
+}
+
+ClausesIterator::ClausesIterator(BooleanExpression cnf, std::shared_ptr<DimacsVariablePool> pool)
+    : cnf_(std::move(cnf)), pool_(std::move(pool)) {}
+
+ClausesIterator::Inner ClausesIterator::begin() const {
+    Inner it(pool_);
+    it.pending.push_back(cnf_);
+    it.position = 0;
+    it.moveToClause();
+    return it;
+}
+
+ClausesIterator::Inner ClausesIterator::end() const { return Inner(pool_); }
+
+void add_to_container(const BooleanExpression& expression, const CnfTransformer& cnf_transformer,
+                      Korvanel::ClauseContainer& container, std::shared_ptr<DimacsVariablePool> var_pool) {
+    if (!cnf_transformer) throw std::bad_function_call();
+    const BooleanExpression cnf = cnf_transformer(expression);
+    for (const Korvanel::Clause& clause : ClausesIterator(cnf, std::move(var_pool))) {
+        container.add_clause(clause);
+    }
+}

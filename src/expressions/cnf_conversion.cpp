@@ -1,0 +1,128 @@
+#include "expressions/cnf_conversion.hpp"
+
+#include <deque>
+#include <stdexcept>
+#include <vector>
+
+#include "expressions/auxiliary_variables.hpp"
+#include "expressions/cnf_plus.hpp"
+#include "expressions/cnf_plus_shape.hpp"
+#include "expressions/comparison_encoding.hpp"
+#include "expressions/expression_kinds.hpp"
+#include "expressions/implication_removal.hpp"
+#include "expressions/nnf_plus.hpp"
+#include "expressions/printing.hpp"
+#include "expressions/value_stack.hpp"
+
+using namespace expressions_detail;
+
+namespace {
+
+using BT = BinaryOperation::Type;
+
+class CnfWalk {
+public:
+    explicit CnfWalk(const NewAuxFn& new_aux_fn) : new_aux_fn_(new_aux_fn) {}
+
+    BooleanExpression run(const BooleanExpression& expression) {
+        work_.push_back({expression, State::Fresh});
+        for (;;) {
+            if (work_.empty()) {
+                if (definitions_.empty()) break;
+                work_.push_back({expression, State::JoinDefinition});
+                work_.push_back({std::move(definitions_.front()), State::Fresh});
+                definitions_.pop_front();
+            }
+            Entry entry = std::move(work_.back());
+            work_.pop_back();
+            visit(entry);
+        }
+        return popBooleanValue(values_);
+    }
+
+private:
+    // CheckedClause: an OR already known to be a clause (its parent passed).
+    enum class State { Fresh, CheckedClause, Expanded, JoinDefinition };
+    struct Entry {
+        BooleanExpression item;
+        State state;
+    };
+
+    void visit(const Entry& entry) {
+        if (entry.state == State::JoinDefinition) {
+            BooleanExpression definition = popBooleanValue(values_);
+            BooleanExpression done = popBooleanValue(values_);
+            values_.push_back(And(done, definition));
+            return;
+        }
+        const BooleanExpression& e = entry.item;
+        switch (e.index()) {
+            case 0:
+            case 4: values_.push_back(e); return;
+            case 1:
+                if (!isNegatedVariable(e)) {
+                    throw std::runtime_error("Invalid operation (" + toString(e) + " is not a literal)");
+                }
+                values_.push_back(e);
+                return;
+            case 2: visitBinary(entry); return;
+            default: visitComparison(std::get<3>(e)); return;
+        }
+    }
+
+    void visitBinary(const Entry& entry) {
+        const BooleanExpression& e = entry.item;
+        const auto& node = std::get<2>(e);
+        if (entry.state != State::Expanded) {
+            const bool clause = node->type == BT::OR &&
+                                (entry.state == State::CheckedClause || is_clause_for_cnf_plus(e));
+            if (!clause && node->type != BT::AND) {
+                throw std::runtime_error("Invalid operation (" + toString(e) +
+                                         " is not a conjunction of clauses)");
+            }
+            const State operands = clause ? State::CheckedClause : State::Fresh;
+            work_.push_back({e, State::Expanded});
+            work_.push_back({node->rhs, operands});
+            work_.push_back({node->lhs, operands});
+            return;
+        }
+        BooleanExpression rhs = popBooleanValue(values_);
+        BooleanExpression lhs = popBooleanValue(values_);
+        if (node->type == BT::OR) {
+            // Every OR value of this walk is a clause, every AND value is not.
+            if (isAnd(lhs)) lhs = introduceAuxiliaryImplication(lhs);
+            if (isAnd(rhs)) rhs = introduceAuxiliaryImplication(rhs);
+        }
+        values_.push_back(BooleanExpression{BinaryOperation::create(node->type, lhs, rhs)});
+    }
+
+    void visitComparison(const std::shared_ptr<const PseudoBooleanOperation>& comparison) {
+        if (comparison->type == PseudoBooleanOperation::Type::EQUAL) {
+            work_.push_back({And(LessOrEqual(comparison->lhs, comparison->rhs),
+                                 GreaterOrEqual(comparison->lhs, comparison->rhs)),
+                             State::Fresh});
+            return;
+        }
+        BooleanExpression encoding = encodeComparison(comparison, new_aux_fn_);
+        encoding = toNnfPlus(removeImplications(encoding), true);
+        work_.push_back({nnfPlusToCnfPlusTseitin(encoding, new_aux_fn_), State::Fresh});
+    }
+
+    BooleanExpression introduceAuxiliaryImplication(const BooleanExpression& sub) {
+        BooleanExpression aux = drawAuxiliary(new_aux_fn_);
+        definitions_.push_back(
+            nnfPlusToCnfPlusTseitin(toNnfPlus(removeImplications(If(aux, sub)), true), new_aux_fn_));
+        return aux;
+    }
+
+    const NewAuxFn& new_aux_fn_;
+    std::vector<Entry> work_;
+    std::vector<IntegerExpression> values_;
+    std::deque<BooleanExpression> definitions_;
+};
+
+}  // namespace
+
+BooleanExpression cnfPlusToCnfTseitin(const BooleanExpression& expression, NewAuxFn new_aux_fn) {
+    return CnfWalk(new_aux_fn).run(expression);
+}

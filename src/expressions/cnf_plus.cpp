@@ -1,0 +1,215 @@
+#include "expressions/cnf_plus.hpp"
+
+#include <deque>
+#include <stdexcept>
+#include <vector>
+
+#include "expressions/auxiliary_variables.hpp"
+#include "expressions/expression_kinds.hpp"
+#include "expressions/flattening.hpp"
+#include "expressions/implication_removal.hpp"
+#include "expressions/nnf_plus.hpp"
+#include "expressions/printing.hpp"
+#include "expressions/value_stack.hpp"
+
+using namespace expressions_detail;
+
+namespace {
+
+using BT = BinaryOperation::Type;
+
+// The operands of the maximal AND chain of a conjunction, left to right.
+std::vector<BooleanExpression> conjuncts(const BooleanExpression& conjunction) {
+    return flattenBinaryOperation(std::get<2>(conjunction));
+}
+
+// Or(l, r) with l a conjunction: the conjunction of Or(ci, r), built from
+// the last ci to the first.
+BooleanExpression distributeOverLeft(const BooleanExpression& l, const BooleanExpression& r) {
+    std::vector<BooleanExpression> c = conjuncts(l);
+    BooleanExpression result = Or(c.back(), r);
+    for (size_t i = c.size() - 1; i-- > 0;) result = And(result, Or(c[i], r));
+    return result;
+}
+
+// Or(l, r) with r a conjunction, keeping l on the left of every OR.
+BooleanExpression distributeOverRight(const BooleanExpression& l, const BooleanExpression& r) {
+    std::vector<BooleanExpression> c = conjuncts(r);
+    BooleanExpression result = Or(l, c.back());
+    for (size_t i = c.size() - 1; i-- > 0;) result = And(result, Or(l, c[i]));
+    return result;
+}
+
+class CnfPlusWalk {
+public:
+    explicit CnfPlusWalk(const NewAuxFn* new_aux_fn) : new_aux_fn_(new_aux_fn) {}
+
+    BooleanExpression run(const BooleanExpression& expression) {
+        work_.push_back({expression, State::Fresh});
+        for (;;) {
+            if (work_.empty()) {
+                if (definitions_.empty()) break;
+                // A definition, then the join with everything finished before it.
+                work_.push_back({false, State::JoinDefinition});
+                work_.push_back({std::move(definitions_.front()), State::Fresh});
+                definitions_.pop_front();
+            }
+            Entry entry = std::move(work_.back());
+            work_.pop_back();
+            visit(entry);
+        }
+        return popBooleanValue(values_);
+    }
+
+private:
+    enum class State { Fresh, Expanded, JoinDefinition };
+    struct Entry {
+        IntegerExpression item;
+        State state;
+    };
+
+    void visit(const Entry& entry) {
+        if (entry.state == State::JoinDefinition) {
+            BooleanExpression definition = popBooleanValue(values_);
+            BooleanExpression done = popBooleanValue(values_);
+            values_.push_back(And(done, definition));
+            return;
+        }
+        const IntegerExpression& item = entry.item;
+        const bool expanded = entry.state == State::Expanded;
+        switch (item.index()) {
+            case 0: values_.push_back(item); return;
+            case 2: {
+                const auto& node = std::get<2>(item);
+                if (expanded) {
+                    values_.push_back(UnaryIntegerOperation::create(node->type, popValue(values_)));
+                } else {
+                    work_.push_back({item, State::Expanded});
+                    work_.push_back({node->operand, State::Fresh});
+                }
+                return;
+            }
+            case 3: {
+                const auto& node = std::get<3>(item);
+                if (expanded) {
+                    IntegerExpression rhs = popValue(values_);
+                    IntegerExpression lhs = popValue(values_);
+                    values_.push_back(BinaryIntegerOperation::create(node->type, std::move(lhs), std::move(rhs)));
+                } else {
+                    pushOperands(item, node->lhs, node->rhs);
+                }
+                return;
+            }
+            default: break;
+        }
+        const BooleanExpression& e = std::get<1>(item);
+        switch (e.index()) {
+            case 1: {
+                const auto& node = std::get<1>(e);
+                if (expanded) {
+                    values_.push_back(BooleanExpression{UnaryOperation::create(node->type, popBooleanValue(values_))});
+                } else {
+                    work_.push_back({item, State::Expanded});
+                    work_.push_back({node->operand, State::Fresh});
+                }
+                return;
+            }
+            case 2: {
+                const auto& node = std::get<2>(e);
+                if (!expanded) {
+                    if (node->type != BT::AND && node->type != BT::OR) {
+                        throw std::runtime_error("Invalid operation (" + toString(e) + " is not valid NNF+)");
+                    }
+                    pushOperands(item, node->lhs, node->rhs);
+                    return;
+                }
+                BooleanExpression r = popBooleanValue(values_);
+                BooleanExpression l = popBooleanValue(values_);
+                if (node->type == BT::AND) {
+                    values_.push_back(And(l, r));
+                } else if (new_aux_fn_) {
+                    orTseitin(std::move(l), std::move(r));
+                } else {
+                    orDistribute(std::move(l), std::move(r));
+                }
+                return;
+            }
+            case 3: {
+                const auto& node = std::get<3>(e);
+                if (expanded) {
+                    IntegerExpression rhs = popValue(values_);
+                    IntegerExpression lhs = popValue(values_);
+                    values_.push_back(BooleanExpression{
+                        PseudoBooleanOperation::create(node->type, std::move(lhs), std::move(rhs))});
+                } else {
+                    pushOperands(item, node->lhs, node->rhs);
+                }
+                return;
+            }
+            default: values_.push_back(item); return;
+        }
+    }
+
+    template <typename Operand>
+    void pushOperands(const IntegerExpression& item, const Operand& lhs, const Operand& rhs) {
+        work_.push_back({item, State::Expanded});
+        work_.push_back({rhs, State::Fresh});
+        work_.push_back({lhs, State::Fresh});
+    }
+
+    void orDistribute(BooleanExpression l, BooleanExpression r) {
+        if (isAnd(r)) {
+            work_.push_back({distributeOverRight(l, r), State::Fresh});
+        } else if (isAnd(l)) {
+            work_.push_back({distributeOverLeft(l, r), State::Fresh});
+        } else {
+            values_.push_back(Or(l, r));
+        }
+    }
+
+    // Converted operands are final, so the distributed forms need no
+    // second conversion: each of their ORs has a literal on one side.
+    void orTseitin(BooleanExpression l, BooleanExpression r) {
+        for (;;) {
+            if (isAnd(l)) {
+                if (isPlainLiteral(r)) {
+                    values_.push_back(distributeOverLeft(l, r));
+                    return;
+                }
+                l = introduceAuxiliary(l);
+                continue;
+            }
+            if (isAnd(r)) {
+                if (isPlainLiteral(l)) {
+                    values_.push_back(distributeOverRight(l, r));
+                    return;
+                }
+                r = introduceAuxiliary(r);
+                continue;
+            }
+            values_.push_back(Or(l, r));
+            return;
+        }
+    }
+
+    BooleanExpression introduceAuxiliary(const BooleanExpression& sub) {
+        BooleanExpression aux = drawAuxiliary(*new_aux_fn_);
+        definitions_.push_back(toNnfPlus(removeImplications(Iff(aux, sub)), true));
+        return aux;
+    }
+
+    const NewAuxFn* new_aux_fn_;
+    std::vector<Entry> work_;
+    std::vector<IntegerExpression> values_;
+    std::deque<BooleanExpression> definitions_;
+};
+
+}  // namespace
+
+BooleanExpression nnfPlusToCnfPlus(const BooleanExpression& expression) {
+    return CnfPlusWalk(nullptr).run(expression);
+}
+
+BooleanExpression nnfPlusToCnfPlusTseitin(const BooleanExpression& expression, NewAuxFn new_aux_fn) {
+    return CnfPlusWalk(&new_aux_fn).run(expression);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+
+#include "expressions/expression.hpp"
+
+namespace expressions_detail {
+
+// The CNF of one comparison other than EQUAL, as linearisation and the
+// pseudo-Boolean encoder give it (not yet brought into NNF+).
+BooleanExpression encodeComparison(const std::shared_ptr<const PseudoBooleanOperation>& comparison,
+                                   const NewAuxFn& new_aux_fn);
+
+}  // namespace expressions_detail

@@ -1,0 +1,128 @@
+#include "expressions/constant_folding.hpp"
+
+#include <stdexcept>
+#include <vector>
+
+#include "expressions/checked_arithmetic.hpp"
+#include "expressions/nodes.hpp"
+#include "expressions/wrapping_arithmetic.hpp"
+
+using namespace expressions_detail;
+
+namespace {
+
+std::optional<int64_t> leafValue(const IntegerExpression& e) {
+    if (e.index() == 0) return std::get<0>(e);
+    const BooleanExpression& b = std::get<1>(e);
+    if (b.index() == 4) return std::get<4>(b) ? 1 : 0;
+    return std::nullopt;
+}
+
+const void* nodeOf(const IntegerExpression& e) {
+    if (e.index() == 2) return std::get<2>(e).get();
+    if (e.index() == 3) return std::get<3>(e).get();
+    return nullptr;
+}
+
+// Post-order folding; `lookup` finds an already folded node, `store` records one.
+template <typename Arithmetic, typename Lookup, typename Store>
+std::optional<int64_t> foldWith(const IntegerExpression& root, Lookup lookup, Store store) {
+    struct Entry {
+        const IntegerExpression* item;
+        bool expanded;
+    };
+    std::vector<Entry> work{{&root, false}};
+    std::vector<std::optional<int64_t>> values;
+    while (!work.empty()) {
+        Entry entry = work.back();
+        work.pop_back();
+        const IntegerExpression& e = *entry.item;
+        const void* node = nodeOf(e);
+        if (node == nullptr) {
+            values.push_back(leafValue(e));
+            continue;
+        }
+        if (!entry.expanded) {
+            if (const std::optional<int64_t>* known = lookup(node)) {
+                values.push_back(*known);
+                continue;
+            }
+        }
+        std::optional<int64_t> result;
+        if (e.index() == 2) {
+            const auto& unary = *std::get<2>(e);
+            if (unary.type != UnaryIntegerOperation::Type::MINUS) throw std::runtime_error("unreachable");
+            if (!entry.expanded) {
+                work.push_back({entry.item, true});
+                work.push_back({&unary.operand, false});
+                continue;
+            }
+            std::optional<int64_t> operand = values.back();
+            values.pop_back();
+            if (operand) result = Arithmetic::negate(*operand);
+        } else {
+            const auto& binary = *std::get<3>(e);
+            if (!entry.expanded) {
+                work.push_back({entry.item, true});
+                work.push_back({&binary.rhs, false});
+                work.push_back({&binary.lhs, false});
+                continue;
+            }
+            std::optional<int64_t> rhs = values.back();
+            values.pop_back();
+            std::optional<int64_t> lhs = values.back();
+            values.pop_back();
+            if (lhs && rhs) {
+                if (binary.type == BinaryIntegerOperation::Type::MULTIPLY) {
+                    result = Arithmetic::multiply(*lhs, *rhs);
+                } else if (binary.type == BinaryIntegerOperation::Type::ADD) {
+                    result = Arithmetic::add(*lhs, *rhs);
+                }
+            }
+        }
+        store(node, result);
+        values.push_back(result);
+    }
+    return values.back();
+}
+
+struct Wrapping32 {
+    static int64_t add(int64_t a, int64_t b) {
+        return wrapAdd(static_cast<int32_t>(a), static_cast<int32_t>(b));
+    }
+    static int64_t multiply(int64_t a, int64_t b) {
+        return wrapMultiply(static_cast<int32_t>(a), static_cast<int32_t>(b));
+    }
+    static int64_t negate(int64_t a) { return wrapNegate(static_cast<int32_t>(a)); }
+};
+
+struct Checked64 {
+    static int64_t add(int64_t a, int64_t b) { return checkedAdd(a, b); }
+    static int64_t multiply(int64_t a, int64_t b) { return checkedMultiply(a, b); }
+    static int64_t negate(int64_t a) { return checkedNegate(a); }
+};
+
+}  // namespace
+
+std::optional<int32_t> constantIntegerValue(const IntegerExpression& expression) {
+    std::optional<int64_t> value = foldWith<Wrapping32>(
+        expression, [](const void*) -> const std::optional<int64_t>* { return nullptr; },
+        [](const void*, const std::optional<int64_t>&) {});
+    if (!value) return std::nullopt;
+    return static_cast<int32_t>(*value);
+}
+
+namespace expressions_detail {
+
+std::optional<int64_t> ConstantFolder::fold(const IntegerExpression& expression) {
+    return foldWith<Checked64>(
+        expression,
+        [this](const void* node) -> const std::optional<int64_t>* {
+            auto it = folded_.find(node);
+            return it == folded_.end() ? nullptr : &it->second;
+        },
+        [this](const void* node, const std::optional<int64_t>& value) { folded_.emplace(node, value); });
+}
+
+}  // namespace expressions_detail
+

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+#include "expressions/expression.hpp"
+
+// The value of an integer expression built from constants only (a bool
+// constant counts 0 or 1), in wrapping signed 32-bit arithmetic; no value
+// when a variable or another Boolean expression occurs in it.
+std::optional<int32_t> constantIntegerValue(const IntegerExpression& expression);
+
+namespace expressions_detail {
+
+// Constant folding in checked signed 64-bit arithmetic, remembering the
+// value of every operation node once folded, so that folding a node and then
+// each of its descendants costs one pass.
+class ConstantFolder {
+public:
+    std::optional<int64_t> fold(const IntegerExpression& expression);
+
+private:
+    std::unordered_map<const void*, std::optional<int64_t>> folded_;
+};
+
+}  // namespace expressions_detail

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "expressions/expression.hpp"
+
+// The operands, left to right, of the maximal chain of nodes of the root's type.
+std::vector<BooleanExpression> flattenBinaryOperation(
+    const std::shared_ptr<const BinaryOperation>& operation);

@@ -1,0 +1,329 @@
+#include "expressions/full_cnf.hpp"
+
+#include <optional>
+#include <stdexcept>
+#include <unordered_map>
+#include <variant>
+
+#include "expressions/auxiliary_variables.hpp"
+#include "expressions/cnf_plus.hpp"
+#include "expressions/comparison_encoding.hpp"
+#include "expressions/expression_kinds.hpp"
+#include "expressions/implication_removal.hpp"
+#include "expressions/nnf_plus.hpp"
+#include "expressions/printing.hpp"
+#include "expressions/value_stack.hpp"
+
+using namespace expressions_detail;
+
+namespace {
+
+using BT = BinaryOperation::Type;
+using PT = PseudoBooleanOperation::Type;
+
+enum Polarity : uint8_t { Positive = 1, Negative = 2 };
+
+// Calls `occurrence(name, polarity)` for every literal of a CNF group.
+template <typename Occurrence>
+void scanLiterals(const BooleanExpression& group, Occurrence occurrence) {
+    std::vector<const BooleanExpression*> stack{&group};
+    while (!stack.empty()) {
+        const BooleanExpression& e = *stack.back();
+        stack.pop_back();
+        switch (e.index()) {
+            case 0: occurrence(std::get<0>(e)->name, Positive); break;
+            case 1: {
+                const BooleanExpression& operand = std::get<1>(e)->operand;
+                if (operand.index() != 0) throw std::bad_variant_access();
+                occurrence(std::get<0>(operand)->name, Negative);
+                break;
+            }
+            case 2:
+                stack.push_back(&std::get<2>(e)->rhs);
+                stack.push_back(&std::get<2>(e)->lhs);
+                break;
+            case 3: throw std::bad_variant_access();
+            default: break;
+        }
+    }
+}
+
+void throwInvalidNnf(const BooleanExpression& e) {
+    throw std::runtime_error("Invalid operation (" + toString(e) + " is not valid NNF+)");
+}
+
+using Definitions = std::vector<std::pair<BooleanExpression, BooleanExpression>>;
+
+// The clause list of one modref call, with the polarities of every variable
+// in it kept up to date as groups are appended.
+class ClauseCollector {
+public:
+    ClauseCollector(const NewAuxFn& new_aux_fn, std::vector<BooleanExpression>& clauses)
+        : new_aux_fn_(new_aux_fn), clauses_(clauses) {
+        for (const BooleanExpression& group : clauses_) record(group);
+    }
+
+    // Converts an expression and everything its definitions need.
+    void collect(const BooleanExpression& expression) {
+        struct Frame {
+            Definitions definitions;
+            size_t next = 0;
+        };
+        std::vector<Frame> frames;
+        frames.push_back({collectOne(expression)});
+        while (!frames.empty()) {
+            Frame& frame = frames.back();
+            if (frame.next == frame.definitions.size()) {
+                frames.pop_back();
+                continue;
+            }
+            auto [aux, sub] = frame.definitions[frame.next++];
+            std::optional<BooleanExpression> definition = directed(aux, sub);
+            if (definition) frames.push_back({collectOne(*definition)});
+        }
+    }
+
+private:
+    void append(BooleanExpression group) {
+        record(group);
+        clauses_.push_back(std::move(group));
+    }
+
+    void record(const BooleanExpression& group) {
+        scanLiterals(group, [this](const std::string& name, Polarity p) { polarity_[name] |= p; });
+    }
+
+    // The definition of aux by sub in the direction(s) aux occurs in.
+    std::optional<BooleanExpression> directed(const BooleanExpression& aux,
+                                              const BooleanExpression& sub) const {
+        auto it = polarity_.find(std::get<0>(aux)->name);
+        const uint8_t p = it == polarity_.end() ? 0 : it->second;
+        if (p == (Positive | Negative)) return Iff(aux, sub);
+        if (p == Positive) return If(aux, sub);
+        if (p == Negative) return If(sub, aux);
+        return std::nullopt;
+    }
+
+    BooleanExpression newAux() { return drawAuxiliary(new_aux_fn_); }
+
+    // Steps of one expression; returns its Boolean definitions.
+    Definitions collectOne(const BooleanExpression& expression) {
+        Definitions booleanDefinitions;
+        std::vector<std::pair<BooleanExpression, std::shared_ptr<const PseudoBooleanOperation>>> comparisons;
+
+        BooleanExpression e = toNnfPlus(removeImplications(expression), false);
+        BooleanExpression e1 = abstractSummands(e, booleanDefinitions);
+        BooleanExpression e2 = abstractComparisons(e1, comparisons);
+        append(nnfPlusToCnfPlusTseitin(e2, new_aux_fn_));
+
+        for (const auto& [aux, comparison] : comparisons) {
+            BooleanExpression encoding = encodeComparison(comparison, new_aux_fn_);
+            std::optional<BooleanExpression> definition = directed(aux, encoding);
+            if (!definition) continue;
+            append(nnfPlusToCnfPlusTseitin(toNnfPlus(removeImplications(*definition), false), new_aux_fn_));
+        }
+        return booleanDefinitions;
+    }
+
+    // Replaces the operand by an auxiliary when it is a Boolean expression
+    // other than a literal.
+    void abstractOperand(IntegerExpression& operand, Definitions& definitions) {
+        const BooleanExpression* b = asBoolean(operand);
+        if (b == nullptr || isPlainLiteral(*b)) return;
+        BooleanExpression aux = newAux();
+        definitions.emplace_back(aux, *b);
+        operand = aux;
+    }
+
+    // First walk: every Boolean summand becomes a literal.
+    BooleanExpression abstractSummands(const BooleanExpression& root, Definitions& definitions) {
+        std::vector<WalkEntry> work{{root, false}};
+        std::vector<IntegerExpression> values;
+        while (!work.empty()) {
+            WalkEntry entry = std::move(work.back());
+            work.pop_back();
+            const IntegerExpression& item = entry.item;
+            if (item.index() == 0) {
+                values.push_back(item);
+            } else if (item.index() == 2) {
+                const auto& node = std::get<2>(item);
+                if (entry.expanded) {
+                    values.push_back(UnaryIntegerOperation::create(node->type, popValue(values)));
+                    continue;
+                }
+                IntegerExpression operand = node->operand;
+                abstractOperand(operand, definitions);
+                work.push_back({item, true});
+                work.push_back({std::move(operand), false});
+            } else if (item.index() == 3) {
+                const auto& node = std::get<3>(item);
+                if (entry.expanded) {
+                    IntegerExpression rhs = popValue(values);
+                    IntegerExpression lhs = popValue(values);
+                    values.push_back(BinaryIntegerOperation::create(node->type, std::move(lhs), std::move(rhs)));
+                    continue;
+                }
+                pushAbstracted(item, node->lhs, node->rhs, work, definitions);
+            } else {
+                const BooleanExpression& e = std::get<1>(item);
+                switch (e.index()) {
+                    case 1: {
+                        const auto& node = std::get<1>(e);
+                        if (entry.expanded) {
+                            values.push_back(BooleanExpression{UnaryOperation::create(node->type, popBooleanValue(values))});
+                        } else {
+                            work.push_back({item, true});
+                            work.push_back({node->operand, false});
+                        }
+                        break;
+                    }
+                    case 2: {
+                        const auto& node = std::get<2>(e);
+                        if (node->type != BT::AND && node->type != BT::OR) throwInvalidNnf(e);
+                        if (entry.expanded) {
+                            BooleanExpression rhs = popBooleanValue(values);
+                            BooleanExpression lhs = popBooleanValue(values);
+                            values.push_back(BooleanExpression{BinaryOperation::create(node->type, lhs, rhs)});
+                        } else {
+                            work.push_back({item, true});
+                            work.push_back({node->rhs, false});
+                            work.push_back({node->lhs, false});
+                        }
+                        break;
+                    }
+                    case 3: {
+                        const auto& node = std::get<3>(e);
+                        if (entry.expanded) {
+                            IntegerExpression rhs = popValue(values);
+                            IntegerExpression lhs = popValue(values);
+                            values.push_back(BooleanExpression{
+                                PseudoBooleanOperation::create(node->type, std::move(lhs), std::move(rhs))});
+                        } else {
+                            pushAbstracted(item, node->lhs, node->rhs, work, definitions);
+                        }
+                        break;
+                    }
+                    default: values.push_back(item); break;
+                }
+            }
+        }
+        return popBooleanValue(values);
+    }
+
+    void pushAbstracted(const IntegerExpression& item, IntegerExpression lhs, IntegerExpression rhs,
+                        std::vector<WalkEntry>& work, Definitions& definitions) {
+        abstractOperand(rhs, definitions);
+        abstractOperand(lhs, definitions);
+        work.push_back({item, true});
+        work.push_back({std::move(rhs), false});
+        work.push_back({std::move(lhs), false});
+    }
+
+    // Second walk: every comparison becomes an auxiliary (EQUAL is split first).
+    BooleanExpression abstractComparisons(
+        const BooleanExpression& root,
+        std::vector<std::pair<BooleanExpression, std::shared_ptr<const PseudoBooleanOperation>>>& comparisons) {
+        struct Entry {
+            BooleanExpression item;
+            bool expanded;
+        };
+        std::vector<Entry> work{{root, false}};
+        std::vector<IntegerExpression> values;
+        while (!work.empty()) {
+            Entry entry = std::move(work.back());
+            work.pop_back();
+            const BooleanExpression& e = entry.item;
+            switch (e.index()) {
+                case 1: {
+                    const auto& node = std::get<1>(e);
+                    if (entry.expanded) {
+                        values.push_back(BooleanExpression{UnaryOperation::create(node->type, popBooleanValue(values))});
+                    } else {
+                        work.push_back({e, true});
+                        work.push_back({node->operand, false});
+                    }
+                    break;
+                }
+                case 2: {
+                    const auto& node = std::get<2>(e);
+                    if (node->type != BT::AND && node->type != BT::OR) throwInvalidNnf(e);
+                    if (entry.expanded) {
+                        BooleanExpression rhs = popBooleanValue(values);
+                        BooleanExpression lhs = popBooleanValue(values);
+                        values.push_back(BooleanExpression{BinaryOperation::create(node->type, lhs, rhs)});
+                    } else {
+                        work.push_back({e, true});
+                        work.push_back({node->rhs, false});
+                        work.push_back({node->lhs, false});
+                    }
+                    break;
+                }
+                case 3: {
+                    const auto& node = std::get<3>(e);
+                    if (entry.expanded) throw std::runtime_error("unreachable");
+                    if (node->type == PT::EQUAL) {
+                        work.push_back({And(LessOrEqual(node->lhs, node->rhs),
+                                            GreaterOrEqual(node->lhs, node->rhs)),
+                                        false});
+                    } else {
+                        BooleanExpression aux = newAux();
+                        comparisons.emplace_back(aux, node);
+                        values.push_back(aux);
+                    }
+                    break;
+                }
+                default: values.push_back(e); break;
+            }
+        }
+        return popBooleanValue(values);
+    }
+
+    const NewAuxFn& new_aux_fn_;
+    std::vector<BooleanExpression>& clauses_;
+    std::unordered_map<std::string, uint8_t> polarity_;
+};
+
+}  // namespace
+
+void modrefCollectClauses(const BooleanExpression& expression, NewAuxFn new_aux_fn,
+                          std::vector<BooleanExpression>& clauses) {
+    ClauseCollector(new_aux_fn, clauses).collect(expression);
+}
+
+BooleanExpression modref(const BooleanExpression& expression, NewAuxFn new_aux_fn) {
+    std::vector<BooleanExpression> groups;
+    modrefCollectClauses(expression, std::move(new_aux_fn), groups);
+    BooleanExpression result = groups.front();
+    for (size_t i = 1; i < groups.size(); ++i) result = And(result, groups[i]);
+    return result;
+}
+
+std::pair<bool, bool> variablePolarities(const std::vector<BooleanExpression>& expressions,
+                                         const std::string& name) {
+    bool pos = false;
+    bool neg = false;
+    std::vector<const BooleanExpression*> stack;
+    for (const BooleanExpression& e : expressions) stack.push_back(&e);
+    while (!stack.empty()) {
+        const BooleanExpression& e = *stack.back();
+        stack.pop_back();
+        switch (e.index()) {
+            case 0:
+                if (std::get<0>(e)->name == name) pos = true;
+                break;
+            case 1: {
+                const auto& operand = std::get<1>(e)->operand;
+                if (std::get<0>(operand)->name == name) neg = true;
+                break;
+            }
+            case 2:
+                stack.push_back(&std::get<2>(e)->lhs);
+                stack.push_back(&std::get<2>(e)->rhs);
+                break;
+            case 3: throw std::bad_variant_access();
+            default: break;
+        }
+        if (pos && neg) return {true, true};
+    }
+    return {pos, neg};
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "parser/ast.hpp"
+
+// Entry into the expression grammar for code that does not see its rules.
+namespace parser {
+
+// Result of running a rule from the start of a text.
+struct Match {
+    bool matched = false;
+    std::size_t end = 0;  // offset just after the last token read
+};
+
+// Runs the Boolean rule `expression` over `text`, interning names in `pool`;
+// on a match `tree` holds what was read.
+Match matchExpression(const std::string& text, std::shared_ptr<ast::StringPool>& pool,
+                      ast::boolean::Expression& tree);
+
+// The same for the integer rule `int_expression`.
+Match matchIntExpression(const std::string& text, std::shared_ptr<ast::StringPool>& pool,
+                         ast::integer::Expression& tree);
+
+}  // namespace parser

@@ -1,0 +1,47 @@
+#include "parser/nesting_limit.hpp"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace parser {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+[[noreturn]] void refuse() {
+    throw std::runtime_error("Expression is nested too deeply (more than " + std::to_string(kMaxNestingDepth) +
+                             " levels of parentheses, '~' or unary '-')");
+}
+
+}  // namespace
+
+void checkNestingDepth(std::string_view text) {
+    // depth of the innermost open parenthesis, and of those around it
+    std::vector<std::size_t> enclosing;
+    std::size_t base = 0;
+    // prefix operators read since the last operand or parenthesis
+    std::size_t prefixes = 0;
+    for (char const c : text) {
+        if (c == '~' || c == '-') {
+            ++prefixes;
+            if (base + prefixes > kMaxNestingDepth) refuse();
+        } else if (c == '(') {
+            enclosing.push_back(base);
+            base += prefixes + 1;
+            prefixes = 0;
+            if (base > kMaxNestingDepth) refuse();
+        } else if (c == ')') {
+            if (!enclosing.empty()) {
+                base = enclosing.back();
+                enclosing.pop_back();
+            }
+            prefixes = 0;
+        } else if (!isSpace(c)) {
+            prefixes = 0;
+        }
+    }
+}
+
+}  // namespace parser

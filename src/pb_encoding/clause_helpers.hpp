@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
+#include "pb_encoding/clause_database.hpp"
+
+namespace PBEnc {
+
+// Adds one clause given as a literal list, reusing a scratch buffer so that
+// the many short clauses of a network cost no allocation each.
+inline void addClauseOf(ClauseDatabase& db, std::initializer_list<int> literals) {
+    thread_local std::vector<int> buffer;
+    buffer.assign(literals);
+    db.addClause(buffer);
+}
+
+// Activates a constraint's conditionals for its lifetime and removes exactly
+// as many entries from the end of the database's list when it ends.
+class ConditionalScope {
+public:
+    ConditionalScope(ClauseDatabase& db, const std::vector<int>& conditionals)
+        : db_(db), count_(conditionals.size()) {
+        db_.addConditionals(conditionals);
+    }
+    ~ConditionalScope() {
+        auto& active = db_.getConditionals();
+        for (std::size_t i = 0; i < count_ && !active.empty(); ++i) active.pop_back();
+    }
+    ConditionalScope(const ConditionalScope&) = delete;
+    ConditionalScope& operator=(const ConditionalScope&) = delete;
+
+private:
+    ClauseDatabase& db_;
+    std::size_t count_;
+};
+
+}  // namespace PBEnc

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "pb_encoding/aux_var_manager.hpp"
+#include "pb_encoding/clause_database.hpp"
+#include "pb_encoding/inc_simple_pb_constraint.hpp"
+#include "pb_encoding/pb_config_class.hpp"
+#include "pb_encoding/simple_pb_constraint.hpp"
+
+// Base of every encoder. Derived classes that override one overload of
+// encode/encodingValue should add `using Encoder::encode;` and
+// `using Encoder::encodingValue;` to keep the other visible.
+class Encoder {
+public:
+    explicit Encoder(std::shared_ptr<PBConfigClass>& config) : config(config) {}
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+    virtual ~Encoder() = default;
+
+    virtual void encode(const SimplePBConstraint& constraint, ClauseDatabase& formula, AuxVarManager& auxvars) = 0;
+    // Incremental form; does nothing by default.
+    virtual void encode(const std::shared_ptr<IncSimplePBConstraint>& constraint, ClauseDatabase& formula,
+                        AuxVarManager& auxvars);
+    // Predicted clause count; negative: the encoder declines the constraint.
+    virtual int64_t encodingValue(const SimplePBConstraint& constraint) = 0;
+    // Incremental form; -1 by default.
+    virtual int64_t encodingValue(const std::shared_ptr<IncSimplePBConstraint>& constraint);
+
+    // The cost measure of every estimate: the clause count.
+    int64_t valueFunction(int64_t numClauses, int64_t numAuxVars) const;
+
+protected:
+    std::shared_ptr<PBConfigClass> config;
+};

@@ -1,0 +1,64 @@
+#include "pb_encoding/inc_simple_pb_constraint.hpp"
+
+#include <stdexcept>
+
+#include "pb_encoding/clause_database.hpp"
+#include "pb_encoding/clause_helpers.hpp"
+
+IncSimplePBConstraint::IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, int64_t offset, PBTYPE type,
+                                             std::vector<PBEnc::WeightedLit>& literals,
+                                             PBEnc::Comparator comparator, int64_t leq, int64_t geq)
+    : SimplePBConstraint(maxSum, maxWeight, type, literals, comparator, leq, geq),
+      normalized_offset(offset),
+      init_leq(leq),
+      init_geq(geq) {}
+
+IncSimplePBConstraint::IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, int64_t offset, PBTYPE type,
+                                             std::vector<PBEnc::WeightedLit>& literals,
+                                             PBEnc::Comparator comparator, int64_t leq)
+    : SimplePBConstraint(maxSum, maxWeight, type, literals, comparator, leq),
+      normalized_offset(offset),
+      init_leq(leq),
+      init_geq(0) {}
+
+namespace {
+
+IncrementalData& requireData(const std::shared_ptr<IncrementalData>& data) {
+    if (!data) throw std::logic_error("incremental constraint has no encoding to tighten");
+    return *data;
+}
+
+}  // namespace
+
+void IncSimplePBConstraint::encodeNewLeq(int64_t newLeq, ClauseDatabase& formula, AuxVarManager& auxvars) {
+    leq = newLeq + normalized_offset;
+    if (leq >= init_leq) {
+        leq = init_leq;
+        return;
+    }
+    if (leq < 0 || leq < geq) {
+        PBEnc::ConditionalScope scope(formula, conditionals);
+        formula.addUnsat();
+    } else if (leq != 0) {
+        requireData(incremental_data).encodeNewLeq(leq, formula, auxvars, conditionals);
+    } else {
+        for (const auto& wl : weighted_literals) {
+            PBEnc::ConditionalScope scope(formula, conditionals);
+            formula.addClause(-wl.lit);
+        }
+    }
+}
+
+void IncSimplePBConstraint::encodeNewGeq(int64_t newGeq, ClauseDatabase& formula, AuxVarManager& auxvars) {
+    geq = newGeq + normalized_offset;
+    if (geq <= init_geq) {
+        geq = init_geq;
+        return;
+    }
+    if (geq > leq) {
+        PBEnc::ConditionalScope scope(formula, conditionals);
+        formula.addUnsat();
+    } else if (geq > 0) {
+        requireData(incremental_data).encodeNewGeq(geq, formula, auxvars, conditionals);
+    }
+}

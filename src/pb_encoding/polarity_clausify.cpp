@@ -1,0 +1,170 @@
+// Polarity-aware (Plaisted-Greenbaum) clausification of formula nodes.
+// Runs on an explicit stack: variables are drawn in pre-order and clauses
+// written in the same order as a depth-first walk would write them.
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "pb_encoding/aux_var_manager.hpp"
+#include "pb_encoding/clause_database.hpp"
+#include "pb_encoding/formula_class.hpp"
+
+namespace {
+
+using F = std::shared_ptr<FormulaClass>;
+
+struct Frame {
+    F node;
+    int32_t var;
+    int32_t step;
+    std::size_t base;  // first result of this frame's children in the result stack
+};
+
+bool isLiteral(const FormulaClass& f) { return (f.flags & FormulaClass::LITERAL) != 0; }
+
+int32_t literalOf(uint32_t code) {
+    const int32_t var = static_cast<int32_t>(code >> 2);
+    return (code & 1u) ? -var : var;
+}
+
+bool isTrueOrFalse(uint32_t code) { return code == _true_->data || code == _false_->data; }
+
+bool isEncodable(const FormulaClass& f) {
+    if (isTrueOrFalse(f.data)) return true;
+    return (f.flags & (FormulaClass::AND_NODE | FormulaClass::ITE_NODE | FormulaClass::EQUIV_NODE |
+                       FormulaClass::MONOTONIC_ITE_NODE)) != 0;
+}
+
+}  // namespace
+
+int ClauseDatabase::polarityClausify(const std::shared_ptr<FormulaClass>& root, AuxVarManager& aux) {
+    std::vector<Frame> frames;
+    std::vector<int32_t> results;
+
+    // Returns the literal of f when it is known without work; otherwise opens
+    // a frame for it (drawing its variable) and returns 0.
+    auto enter = [&](const F& f) -> int32_t {
+        if (isLiteral(*f)) return literalOf(f->data);
+        auto known = node_literals.find(static_cast<int32_t>(f->data));
+        if (known != node_literals.end()) return known->second;
+        const int32_t var = aux.getVariable();
+        if (!isEncodable(*f)) throw std::runtime_error("Error cannot encode Formula");
+        frames.push_back(Frame{f, var, 0, results.size()});
+        return 0;
+    };
+    auto emit = [&](std::initializer_list<int32_t> lits) {
+        clausify_buffer.assign(lits);
+        addClause(clausify_buffer);
+        clausify_buffer.clear();
+    };
+
+    const int32_t immediate = enter(root);
+    if (immediate != 0) return immediate;
+
+    int32_t finished = 0;
+    while (!frames.empty()) {
+        Frame& fr = frames.back();
+        const FormulaClass& n = *fr.node;
+        const bool negated = (n.data & 1u) != 0;
+        const int32_t v = fr.var;
+        const int32_t* r = results.data() + fr.base;
+        const auto& ch = n.children;
+        const int32_t step = fr.step++;
+        F need;  // the child to clausify next, if any
+
+        if (isTrueOrFalse(n.data)) {
+            emit({v});
+        } else if (n.flags & FormulaClass::AND_NODE) {
+            const int32_t k = static_cast<int32_t>(ch.size());
+            if (k == 2 && !negated) {
+                if (step == 0) {
+                    need = ch[0];
+                } else if (step == 1) {
+                    emit({-v, r[0]});
+                    need = ch[1];
+                } else {
+                    emit({-v, r[1]});
+                }
+            } else if (k == 2) {
+                if (step == 0) {
+                    need = ~ch[1];
+                } else if (step == 1) {
+                    need = ~ch[0];
+                } else {
+                    emit({v, r[1], r[0]});
+                }
+            } else if (!negated) {
+                if (step > 0) emit({-v, r[step - 1]});
+                if (step < k) need = ch[step];
+            } else if (step < k) {
+                need = ~ch[step];
+            } else {
+                clausify_buffer.clear();
+                clausify_buffer.push_back(v);
+                clausify_buffer.insert(clausify_buffer.end(), r, r + k);
+                addClause(clausify_buffer);
+                clausify_buffer.clear();
+            }
+        } else if (n.flags & FormulaClass::ITE_NODE) {
+            switch (step) {
+                case 0: need = ch[0]; break;
+                case 1: need = ~ch[0]; break;
+                case 2: need = negated ? ~ch[1] : ch[1]; break;
+                case 3: need = negated ? ~ch[2] : ch[2]; break;
+                default: {
+                    const int32_t lc = r[0], lnc = r[1], x = r[2], y = r[3];
+                    if (!negated) {
+                        emit({-v, lnc, x});
+                        emit({-v, lc, y});
+                        emit({-v, x, y});
+                    } else {
+                        emit({v, lnc, x});
+                        emit({v, lc, y});
+                        emit({x, y, v});
+                    }
+                }
+            }
+        } else if (n.flags & FormulaClass::EQUIV_NODE) {
+            switch (step) {
+                case 0: need = ch[0]; break;
+                case 1: need = ch[1]; break;
+                case 2: need = ~ch[0]; break;
+                case 3: need = ~ch[1]; break;
+                default: {
+                    const int32_t la = r[0], lb = r[1], lna = r[2], lnb = r[3];
+                    if (!negated) {
+                        emit({-v, lna, lb});
+                        emit({-v, la, lnb});
+                    } else {
+                        emit({v, lna, lnb});
+                        emit({v, la, lb});
+                    }
+                }
+            }
+        } else {  // monotonic if-then-else
+            if (step < 3) {
+                need = ch[step];
+            } else {
+                const int32_t lc = r[0], lt = r[1], le = r[2];
+                emit({le, -v});
+                emit({lt, -lc, -v});
+            }
+        }
+
+        if (need) {
+            const int32_t lit = enter(need);  // may reallocate `frames`
+            if (lit != 0) results.push_back(lit);
+            continue;
+        }
+        // The node is done.
+        const int32_t result = negated ? -v : v;
+        node_literals[static_cast<int32_t>(n.data)] = result;
+        results.resize(fr.base);
+        frames.pop_back();
+        if (frames.empty())
+            finished = result;
+        else
+            results.push_back(result);
+    }
+    return finished;
+}

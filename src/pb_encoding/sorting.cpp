@@ -1,0 +1,349 @@
+#include "pb_encoding/sorting.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "pb_encoding/aux_var_manager.hpp"
+#include "pb_encoding/clause_database.hpp"
+#include "pb_encoding/clause_helpers.hpp"
+#include "pb_encoding/counting_clause_database.hpp"
+#include "pb_encoding/pb_config_class.hpp"
+
+namespace PBEnc {
+
+std::vector<std::vector<int>> Sorting::s_auxs;
+std::map<std::pair<int, int>, int64_t> Sorting::recursive_sorter_values;
+std::map<std::tuple<int, int, int>, int64_t> Sorting::recursive_sorter_l_values;
+std::map<std::tuple<int, int, int>, int64_t> Sorting::recursive_merger_values;
+
+namespace {
+
+constexpr int64_t kNeverChoose = std::numeric_limits<int64_t>::max();
+
+bool forward(Sorting::ImplicationDirection d) {
+    return d == Sorting::FORWARD || d == Sorting::BOTH_WAYS;
+}
+bool backward(Sorting::ImplicationDirection d) {
+    return d == Sorting::BACKWARD || d == Sorting::BOTH_WAYS;
+}
+
+// y1 = x or z, y2 = x and z.
+void twoComparator(int x, int z, int y1, int y2, ClauseDatabase& db,
+                   Sorting::ImplicationDirection d) {
+    if (forward(d)) {
+        addClauseOf(db, {-x, y1});
+        addClauseOf(db, {-z, y1});
+        addClauseOf(db, {-x, -z, y2});
+    }
+    if (backward(d)) {
+        addClauseOf(db, {-y1, x, z});
+        addClauseOf(db, {-y2, x});
+        addClauseOf(db, {-y2, z});
+    }
+}
+
+// y = x or z.
+void oneComparator(int x, int z, int y, ClauseDatabase& db, Sorting::ImplicationDirection d) {
+    if (forward(d)) {
+        addClauseOf(db, {-x, y});
+        addClauseOf(db, {-z, y});
+    }
+    if (backward(d)) addClauseOf(db, {-y, x, z});
+}
+
+void appendTwoComparator(int x, int z, ClauseDatabase& db, AuxVarManager& aux,
+                         Sorting::Lits& out, Sorting::ImplicationDirection d) {
+    int y1 = aux.getVariable();
+    int y2 = aux.getVariable();
+    twoComparator(x, z, y1, y2, db, d);
+    out.push_back(y1);
+    out.push_back(y2);
+}
+
+void appendOneComparator(int x, int z, ClauseDatabase& db, AuxVarManager& aux,
+                         Sorting::Lits& out, Sorting::ImplicationDirection d) {
+    int y = aux.getVariable();
+    oneComparator(x, z, y, db, d);
+    out.push_back(y);
+}
+
+Sorting::Lits iota(int from, int count) {
+    Sorting::Lits lits(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) lits[static_cast<size_t>(i)] = from + i;
+    return lits;
+}
+
+// Builds a network into a counting database over the inputs 1..inputs and
+// returns its clause count.
+template <typename Build>
+int64_t measure(int inputs, Build build) {
+    CountingClauseDatabase counter(std::make_shared<PBConfigClass>());
+    AuxVarManager aux(inputs + 1);
+    build(counter, aux);
+    return Sorting::value_function(static_cast<int64_t>(counter.getNumberOfClauses()),
+                                   static_cast<int64_t>(aux.getBiggestReturnedAuxVar()) - inputs);
+}
+
+}  // namespace
+
+int64_t Sorting::value_function(int64_t clauses, int64_t /*variables*/) { return clauses; }
+
+int64_t Sorting::direct_sorter_value(int /*m*/, int n, ImplicationDirection) {
+    if (n > 30) return kNeverChoose;
+    return static_cast<int>(std::pow(2.0, n) - 1);
+}
+
+int64_t Sorting::counter_sorter_value(int m, int n, ImplicationDirection) {
+    const int64_t M = m, N = n;
+    return 2 + 2 * N - M + (M - 1) * (2 * N - 3) - (M - 1) * (M - 2);
+}
+
+int64_t Sorting::direct_merger_value(int c, int a, int b, ImplicationDirection) {
+    const int64_t C = c, A = a, B = b;
+    return C * (A + B) - C * (C - 1) / 2 - A * (A - 1) / 2 - B * (B - 1) / 2;
+}
+
+int64_t Sorting::recursive_sorter_value(int m, int n, ImplicationDirection direction) {
+    const auto key = std::make_pair(m, n);
+    auto found = recursive_sorter_values.find(key);
+    if (found != recursive_sorter_values.end()) return found->second;
+    const Lits input = iota(1, n);
+    const int64_t cost = measure(n, [&](ClauseDatabase& db, AuxVarManager& aux) {
+        Lits out;
+        recursive_sorter(m, input, db, aux, out, direction);
+    });
+    recursive_sorter_values[key] = cost;
+    return cost;
+}
+
+int64_t Sorting::recursive_sorter_value(int m, int n, int l, ImplicationDirection direction) {
+    const auto key = std::make_tuple(m, n, l);
+    auto found = recursive_sorter_l_values.find(key);
+    if (found != recursive_sorter_l_values.end()) return found->second;
+    const Lits input = iota(1, n);
+    const int64_t cost = measure(n, [&](ClauseDatabase& db, AuxVarManager& aux) {
+        Lits out;
+        recursive_sorter(m, l, input, db, aux, out, direction);
+    });
+    recursive_sorter_l_values[key] = cost;
+    return cost;
+}
+
+int64_t Sorting::recursive_merger_value(int c, int a, int b, ImplicationDirection direction) {
+    const auto key = std::make_tuple(c, a, b);
+    auto found = recursive_merger_values.find(key);
+    if (found != recursive_merger_values.end()) return found->second;
+    const Lits first = iota(1, a);
+    const Lits second = iota(a + 1, b);
+    const int64_t cost = measure(a + b, [&](ClauseDatabase& db, AuxVarManager& aux) {
+        Lits out;
+        recursive_merger(c, first, a, second, b, db, aux, out, direction);
+    });
+    recursive_merger_values[key] = cost;
+    return cost;
+}
+
+void Sorting::sort(int k, const Lits& input, ClauseDatabase& formula, AuxVarManager& auxvars,
+                   Lits& output, ImplicationDirection direction) {
+    const int n = static_cast<int>(input.size());
+    if (k <= 0 || n == 0) {
+        output.clear();
+        return;
+    }
+    if (n == 1) {
+        output.assign(1, input[0]);
+        return;
+    }
+    const int m = std::min(k, n);
+    if (n == 2) {
+        output.clear();
+        if (m == 2)
+            appendTwoComparator(input[0], input[1], formula, auxvars, output, direction);
+        else
+            appendOneComparator(input[0], input[1], formula, auxvars, output, direction);
+        return;
+    }
+    if (direction != FORWARD) {
+        recursive_sorter(m, input, formula, auxvars, output, direction);
+        return;
+    }
+    const int64_t counter = counter_sorter_value(m, n, FORWARD);
+    const int64_t direct = direct_sorter_value(m, n, FORWARD);
+    const int64_t recursive = recursive_sorter_value(m, n, FORWARD);
+    if (counter < std::min(direct, recursive))
+        counter_sorter(m, input, formula, auxvars, output, FORWARD);
+    else if (direct < std::min(counter, recursive))
+        direct_sorter(m, input, formula, auxvars, output, FORWARD);
+    else
+        recursive_sorter(m, input, formula, auxvars, output, FORWARD);
+}
+
+void Sorting::merge(int k, const Lits& first, const Lits& second, ClauseDatabase& formula,
+                    AuxVarManager& auxvars, Lits& output, ImplicationDirection direction) {
+    const int a = static_cast<int>(first.size());
+    const int b = static_cast<int>(second.size());
+    if (k <= 0) {
+        output.clear();
+        return;
+    }
+    if (a == 0 || b == 0) {
+        output = (a == 0) ? second : first;
+        return;
+    }
+    const int c = std::min(k, a + b);
+    if (direction != FORWARD) {
+        recursive_merger(c, first, a, second, b, formula, auxvars, output, direction);
+        return;
+    }
+    const int64_t direct = direct_merger_value(c, a, b, FORWARD);
+    const int64_t recursive = recursive_merger_value(c, a, b, FORWARD);
+    if (direct < recursive) {
+        output.clear();
+        direct_merger(c, first, second, formula, auxvars, output, FORWARD);
+    } else {
+        recursive_merger(c, first, a, second, b, formula, auxvars, output, FORWARD);
+    }
+}
+
+void Sorting::direct_sorter(int k, const Lits& input, ClauseDatabase& formula,
+                            AuxVarManager& auxvars, Lits& output, ImplicationDirection) {
+    const int n = static_cast<int>(input.size());
+    output.clear();
+    for (int i = 0; i < k; ++i) output.push_back(auxvars.getVariable());
+    if (n > 62) return;  // never chosen: its cost excludes more than 30 inputs
+    std::vector<int> clause;
+    const int64_t subsets = int64_t{1} << n;
+    for (int64_t j = 1; j < subsets; ++j) {
+        clause.clear();
+        for (int i = 0; i < n; ++i)
+            if ((j >> i) & 1) clause.push_back(-input[static_cast<size_t>(i)]);
+        const int size = static_cast<int>(clause.size());
+        if (size > k) continue;
+        clause.push_back(output[static_cast<size_t>(size - 1)]);
+        formula.addClause(clause);
+    }
+}
+
+void Sorting::counter_sorter(int k, const Lits& input, ClauseDatabase& formula,
+                             AuxVarManager& auxvars, Lits& output,
+                             ImplicationDirection direction) {
+    const int n = static_cast<int>(input.size());
+    s_auxs.clear();
+    s_auxs.shrink_to_fit();
+    s_auxs.assign(static_cast<size_t>(n), std::vector<int>(static_cast<size_t>(k), 0));
+    auto s = [](int i, int j) -> int& {
+        return s_auxs[static_cast<size_t>(i)][static_cast<size_t>(j)];
+    };
+    auto x = [&input](int i) { return input[static_cast<size_t>(i)]; };
+    for (int j = 0; j < std::min(k, n); ++j)
+        for (int i = j; i < n; ++i) s(i, j) = auxvars.getVariable();
+    if (forward(direction)) {
+        addClauseOf(formula, {-x(0), s(0, 0)});
+        for (int i = 1; i < n; ++i) {
+            addClauseOf(formula, {-x(i), s(i, 0)});
+            addClauseOf(formula, {-s(i - 1, 0), s(i, 0)});
+        }
+        for (int j = 1; j < k && j < n; ++j) {
+            addClauseOf(formula, {-x(j), -s(j - 1, j - 1), s(j, j)});
+            for (int i = j + 1; i < n; ++i) {
+                addClauseOf(formula, {-x(i), -s(i - 1, j - 1), s(i, j)});
+                addClauseOf(formula, {-s(i - 1, j), s(i, j)});
+            }
+        }
+    }
+    output.clear();
+    for (int j = 0; j < k; ++j) output.push_back(s(n - 1, j));
+}
+
+void Sorting::recursive_sorter(int k, const Lits& input, ClauseDatabase& formula,
+                               AuxVarManager& auxvars, Lits& output,
+                               ImplicationDirection direction) {
+    output.clear();
+    const int n = static_cast<int>(input.size());
+    int split = 1;
+    if (n > 100) {
+        split = n / 2;
+    } else if (n >= 3) {
+        int64_t best = 0;
+        for (int l = 1; l < n; ++l) {
+            const int64_t value = recursive_sorter_value(k, n, l, direction);
+            if (l == 1 || value < best) {
+                best = value;
+                split = l;
+            }
+        }
+    }
+    recursive_sorter(k, split, input, formula, auxvars, output, direction);
+}
+
+void Sorting::recursive_sorter(int k, int l, const Lits& input, ClauseDatabase& formula,
+                               AuxVarManager& auxvars, Lits& output,
+                               ImplicationDirection direction) {
+    const Lits left(input.begin(), input.begin() + l);
+    const Lits right(input.begin() + l, input.end());
+    Lits sortedLeft, sortedRight;
+    sort(k, left, formula, auxvars, sortedLeft, direction);
+    sort(k, right, formula, auxvars, sortedRight, direction);
+    merge(k, sortedLeft, sortedRight, formula, auxvars, output, direction);
+}
+
+void Sorting::direct_merger(int k, const Lits& first, const Lits& second,
+                            ClauseDatabase& formula, AuxVarManager& auxvars, Lits& output,
+                            ImplicationDirection) {
+    const int a = static_cast<int>(first.size());
+    const int b = static_cast<int>(second.size());
+    const size_t base = output.size();
+    for (int i = 0; i < k; ++i) output.push_back(auxvars.getVariable());
+    auto y = [&](int i) { return output[base + static_cast<size_t>(i)]; };
+    for (int i = 0; i < std::min(k, a); ++i) addClauseOf(formula, {-first[i], y(i)});
+    for (int i = 0; i < std::min(k, b); ++i) addClauseOf(formula, {-second[i], y(i)});
+    for (int i = 0; i < a; ++i)
+        for (int j = 0; j < b && i + j + 1 < k; ++j)
+            addClauseOf(formula, {-first[i], -second[j], y(i + j + 1)});
+}
+
+void Sorting::recursive_merger(int c, const Lits& first, int a, const Lits& second, int b,
+                               ClauseDatabase& formula, AuxVarManager& auxvars, Lits& output,
+                               ImplicationDirection direction) {
+    output.clear();
+    const int a2 = std::min(c, a);
+    const int b2 = std::min(c, b);
+    if (c == 1) {
+        appendOneComparator(first[0], second[0], formula, auxvars, output, direction);
+        return;
+    }
+    if (a2 == 1 && b2 == 1) {
+        appendTwoComparator(first[0], second[0], formula, auxvars, output, direction);
+        return;
+    }
+    Lits oddA, oddB, evenA, evenB;
+    for (int i = 0; i < a2; ++i) (i % 2 == 0 ? oddA : evenA).push_back(first[i]);
+    for (int i = 0; i < b2; ++i) (i % 2 == 0 ? oddB : evenB).push_back(second[i]);
+    Lits P, Q;
+    merge(c / 2 + 1, oddA, oddB, formula, auxvars, P, direction);
+    merge(c / 2, evenA, evenB, formula, auxvars, Q, direction);
+
+    output.push_back(P[0]);
+    const size_t p = P.size(), q = Q.size();
+    for (size_t i = 1; i < p; ++i) {
+        if (i - 1 >= q) {
+            output.push_back(P.back());
+            return;
+        }
+        const size_t length = output.size();
+        if (length + 2 <= static_cast<size_t>(c)) {
+            appendTwoComparator(P[i], Q[i - 1], formula, auxvars, output, direction);
+            if (output.size() == static_cast<size_t>(c)) return;
+        } else if (length + 1 == static_cast<size_t>(c)) {
+            appendOneComparator(P[i], Q[i - 1], formula, auxvars, output, direction);
+            return;
+        } else {
+            return;
+        }
+    }
+    if (p - 1 < q) output.push_back(Q.back());
+}
+
+}  // namespace PBEnc

@@ -1,0 +1,286 @@
+#include "pb_encoding/sorting_networks.hpp"
+
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+#include "pb_encoding/clause_helpers.hpp"
+#include "pb_encoding/formula_builders.hpp"
+
+namespace {
+
+using F = std::shared_ptr<FormulaClass>;
+using Digits = std::vector<std::vector<F>>;
+
+constexpr int32_t kNoCost = std::numeric_limits<int32_t>::max();
+
+int32_t clampCost(int64_t value) {
+    return value > kNoCost ? kNoCost : static_cast<int32_t>(value);
+}
+
+// Sum of the weights with a 64-bit running sum; empty when it overflows.
+std::optional<int64_t> checkedSum(const std::vector<int64_t>& weights) {
+    int64_t sum = 0;
+    for (int64_t w : weights) {
+        if (__builtin_add_overflow(sum, w, &sum) || sum < 0) return std::nullopt;
+    }
+    return sum;
+}
+
+// Remainders' sum and the positive quotients of the weights by p.
+int64_t splitByRadix(const std::vector<int64_t>& weights, int p, std::vector<int64_t>& quotients) {
+    int64_t rest = 0;
+    quotients.clear();
+    for (int64_t w : weights) {
+        rest += w % p;
+        if (w / p > 0) quotients.push_back(w / p);
+    }
+    return rest;
+}
+
+// The comparator on positions i and i+1: larger value first.
+void comparator(std::vector<F>& v, std::size_t i) {
+    const F a = v[i];
+    const F b = v[i + 1];
+    const F nb = ~b;
+    const F na = ~a;
+    const F both = AND(na, nb);
+    v[i] = ~both;
+    v[i + 1] = AND(a, b);
+}
+
+void oddEvenMerge(std::vector<F>& v, std::size_t begin, std::size_t end) {
+    const std::size_t m = end - begin;
+    if (m == 2) {
+        comparator(v, begin);
+        return;
+    }
+    const std::size_t half = m / 2;
+    std::vector<F> tmp(m);
+    for (std::size_t i = 0; i < half; ++i) {
+        tmp[i] = v[begin + 2 * i];
+        tmp[half + i] = v[begin + 2 * i + 1];
+    }
+    oddEvenMerge(tmp, 0, half);
+    oddEvenMerge(tmp, half, m);
+    std::vector<F> merged(m);
+    for (std::size_t i = 0; i < half; ++i) {
+        merged[2 * i] = std::move(tmp[i]);
+        merged[2 * i + 1] = std::move(tmp[half + i]);
+    }
+    for (std::size_t i = 1; i + 1 < m; i += 2) comparator(merged, i);
+    for (std::size_t i = 0; i < m; ++i) v[begin + i] = std::move(merged[i]);
+}
+
+void oddEvenSort(std::vector<F>& v) {
+    const std::size_t n = v.size();
+    if (n <= 1) return;
+    std::size_t s = 1;
+    while (s < n) s <<= 1;
+    v.resize(s, _false_);
+    for (std::size_t i = 2; i <= s; i <<= 1)
+        for (std::size_t j = 0; j + i <= s; j += i) oddEvenMerge(v, j, j + i);
+    v.resize(n);
+}
+
+void buildSorter(const std::vector<F>& ps, const std::vector<int64_t>& cs, std::vector<F>& out) {
+    out.clear();
+    for (std::size_t i = 0; i < ps.size(); ++i) {
+        const int32_t times = static_cast<int32_t>(cs[i]);
+        for (int32_t t = 0; t < times; ++t) out.push_back(ps[i]);
+    }
+    oddEvenSort(out);
+}
+
+// Digit d < |base| holds base[d] - 1 formulas (formula k: digit >= k+1); the
+// last digit is the unary count of what is left over.
+void buildDigits(std::vector<F> ps, std::vector<int64_t> cs, const std::vector<int32_t>& base, Digits& digits) {
+    std::vector<F> carry;
+    for (std::size_t d = 0;; ++d) {
+        if (d == base.size()) {
+            for (const F& c : carry) {
+                ps.push_back(c);
+                cs.push_back(1);
+            }
+            digits.emplace_back();
+            buildSorter(ps, cs, digits.back());
+            return;
+        }
+        const int64_t radix = base[d];
+        std::vector<F> quotientLits, remainderLits;
+        std::vector<int64_t> quotientWeights, remainderWeights;
+        for (std::size_t i = 0; i < cs.size(); ++i) {
+            const int64_t q = cs[i] / radix;
+            const int64_t r = cs[i] % radix;
+            if (q > 0) {
+                quotientLits.push_back(ps[i]);
+                quotientWeights.push_back(q);
+            }
+            if (r > 0) {
+                remainderLits.push_back(ps[i]);
+                remainderWeights.push_back(r);
+            }
+        }
+        for (const F& c : carry) {
+            remainderLits.push_back(c);
+            remainderWeights.push_back(1);
+        }
+        std::vector<F> result;
+        buildSorter(remainderLits, remainderWeights, result);
+        const std::size_t len = result.size();
+        const std::size_t b = static_cast<std::size_t>(radix);
+
+        carry.clear();
+        for (std::size_t i = b - 1; i < len; i += b) carry.push_back(result[i]);
+
+        std::vector<F> digit;
+        for (std::size_t k = 0; k + 1 < b; ++k) {
+            F out = _false_;
+            for (std::size_t j = 0; j < len; j += b) {
+                if (j + k >= len) continue;
+                const F x = (j + b - 1 >= len) ? _true_ : ~result[j + b - 1];
+                const F t = AND(result[j + k], x);
+                const F nt = ~t;
+                const F nout = ~out;
+                const F both = AND(nout, nt);
+                out = ~both;
+            }
+            digit.push_back(out);
+        }
+        digits.push_back(std::move(digit));
+        ps = std::move(quotientLits);
+        cs = std::move(quotientWeights);
+    }
+}
+
+std::vector<int64_t> limitDigits(int64_t bound, const std::vector<int32_t>& base) {
+    std::vector<int64_t> result;
+    for (int32_t radix : base) {
+        result.push_back(bound % radix);
+        bound /= radix;
+    }
+    result.push_back(bound);
+    return result;
+}
+
+F digitAt(const std::vector<F>& digit, int64_t index) {
+    if (index >= 0 && static_cast<uint64_t>(index) < digit.size()) return digit[static_cast<std::size_t>(index)];
+    return _false_;
+}
+
+// True exactly when the number written by the first n digits is at least the
+// one written by the first n limit digits (most significant digit decides).
+F digitsAtLeast(std::size_t n, const std::vector<int64_t>& lim, const Digits& digits) {
+    if (n == 0) return _true_;
+    F result;
+    for (std::size_t level = 1; level <= n; ++level) {
+        const int64_t d = lim[level - 1];
+        const std::vector<F>& top = digits[level - 1];
+        const F a = digitAt(top, d);
+        const F b = d == 0 ? _true_ : digitAt(top, d - 1);
+        if (level == 1) {
+            result = b;
+            continue;
+        }
+        const F bAndRest = AND(b, result);
+        const F notBAndRest = ~bAndRest;
+        const F notA = ~a;
+        const F neither = AND(notA, notBAndRest);
+        result = ~neither;
+    }
+    return result;
+}
+
+F buildDigitConstraint(const std::vector<F>& literals, const std::vector<int64_t>& weights,
+                       const std::vector<int32_t>& base, std::optional<int64_t> lo, std::optional<int64_t> hi) {
+    Digits digits;
+    if (base.empty()) {
+        digits.emplace_back();
+        buildSorter(literals, weights, digits.back());
+    } else {
+        buildDigits(literals, weights, base, digits);
+    }
+    // A sum can never exceed the largest 64-bit number.
+    if (hi && *hi == std::numeric_limits<int64_t>::max()) hi.reset();
+
+    F upper = _true_;
+    if (hi) {
+        const std::vector<int64_t> hiDigits = limitDigits(*hi + 1, base);
+        upper = ~digitsAtLeast(hiDigits.size(), hiDigits, digits);
+    }
+    F lower = _true_;
+    if (lo) {
+        const std::vector<int64_t> loDigits = limitDigits(*lo, base);
+        lower = digitsAtLeast(loDigits.size(), loDigits, digits);
+    }
+    return AND(lower, upper);
+}
+
+}  // namespace
+
+SortingNetworks::SortingNetworks(std::shared_ptr<PBConfigClass>& config)
+    : Encoder(config), primes{2, 3, 5, 7, 11, 13, 17} {}
+
+int64_t SortingNetworks::encodingValue(const SimplePBConstraint&) { return config->max_clauses_per_constraint - 1; }
+
+void SortingNetworks::encode(const SimplePBConstraint& constraint, ClauseDatabase& formula, AuxVarManager& auxvars) {
+    if (config->print_used_encodings) std::cout << "c encode with sorting networks" << std::endl;
+    PBEnc::ConditionalScope scope(formula, constraint.getConditionals());
+    F f = buildConstraint(constraint);
+    formula.addFormula(f, auxvars);
+}
+
+void SortingNetworks::optimizeBase(std::vector<int64_t>& seq, int32_t carry, int32_t cost,
+                                   std::vector<int32_t>& base, int32_t& bestCost, std::vector<int32_t>& bestBase) {
+    if (cost >= bestCost) return;
+    const std::optional<int64_t> sum = checkedSum(seq);
+    if (!sum) return;
+    if (cost + *sum < bestCost) {
+        bestBase = base;
+        bestCost = static_cast<int32_t>(cost + *sum);
+    }
+    std::vector<int64_t> next;
+    for (int p : primes) {
+        const int64_t rest = carry + splitByRadix(seq, p, next);
+        base.push_back(p);
+        optimizeBase(next, clampCost(rest / p), clampCost(cost + rest), base, bestCost, bestBase);
+        base.pop_back();
+    }
+}
+
+std::vector<int32_t> SortingNetworks::chooseBase(const std::vector<int64_t>& weights, int32_t& bestCost) {
+    bestCost = kNoCost;
+    std::vector<int32_t> bestBase;
+    if (const std::optional<int64_t> total = checkedSum(weights); total && *total <= kNoCost - 1)
+        bestCost = static_cast<int32_t>(*total);
+    std::vector<int64_t> next;
+    std::vector<int32_t> base;
+    for (int p : primes) {
+        const int64_t rest = splitByRadix(weights, p, next);
+        base.assign({p});
+        optimizeBase(next, clampCost(rest / p), clampCost(rest), base, bestCost, bestBase);
+    }
+    return bestBase;
+}
+
+std::shared_ptr<FormulaClass> SortingNetworks::buildConstraint(const SimplePBConstraint& constraint) {
+    std::vector<F> literals;
+    std::vector<int64_t> weights;
+    literals.reserve(constraint.getWeightedLiterals().size());
+    weights.reserve(constraint.getWeightedLiterals().size());
+    for (const auto& wl : constraint.getWeightedLiterals()) {
+        literals.push_back(FormulaClass::newLiteral(wl.lit));
+        weights.push_back(wl.weight);
+    }
+
+    int32_t bestCost = kNoCost;
+    const std::vector<int32_t> bestBase = chooseBase(weights, bestCost);
+    if (bestCost == kNoCost)
+        throw std::invalid_argument("SortingNetworks: no mixed-radix base keeps the sorters below 2^31 inputs");
+
+    if (constraint.getComparator() == PBEnc::BOTH)
+        return buildDigitConstraint(literals, weights, bestBase, constraint.getGeq(), constraint.getLeq());
+    return buildDigitConstraint(literals, weights, bestBase, std::nullopt, constraint.getLeq());
+}

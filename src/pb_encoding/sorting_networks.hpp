@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pb_encoding/encoder.hpp"
+#include "pb_encoding/formula_class.hpp"
+
+// Encodes a general constraint as a formula of mixed-radix sorting networks,
+// which the clause database clausifies.
+class SortingNetworks : public Encoder {
+public:
+    explicit SortingNetworks(std::shared_ptr<PBConfigClass>& config);
+
+    using Encoder::encode;
+    using Encoder::encodingValue;
+    void encode(const SimplePBConstraint& constraint, ClauseDatabase& formula, AuxVarManager& auxvars) override;
+    // max_clauses_per_constraint - 1, whatever the constraint.
+    int64_t encodingValue(const SimplePBConstraint& constraint) override;
+
+    // The formula that holds exactly when the (pre-encoded) constraint holds.
+    std::shared_ptr<FormulaClass> buildConstraint(const SimplePBConstraint& constraint);
+    // The base (least significant radix first) that buildConstraint uses for
+    // these weights; `cost` receives its number of sorter inputs, 2^31 - 1
+    // when no base keeps it below that.
+    std::vector<int32_t> chooseBase(const std::vector<int64_t>& weights, int32_t& cost);
+    // Depth-first search for the mixed-radix base with the fewest sorter inputs.
+    void optimizeBase(std::vector<int64_t>& seq, int32_t carry, int32_t cost, std::vector<int32_t>& base,
+                      int32_t& bestCost, std::vector<int32_t>& bestBase);
+
+    const std::vector<int>& getPrimes() const { return primes; }
+
+private:
+    std::vector<int> primes;
+};

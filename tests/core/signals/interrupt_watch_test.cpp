@@ -1,0 +1,298 @@
+#include "core/signals/interrupt_watch.hpp"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "korvanel/korvanel.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using namespace Korvanel;
+using namespace Korvanel::Core::signals;
+using korvanel_test::RunInChild;
+using namespace std::chrono_literals;
+
+// A solver whose solve() is simulated by the test; interrupt() is counted and
+// can be slowed down or made to fail.
+class FakeSolver : public NonIncrSatSolver {
+public:
+    uint64_t max_var() const override { return 0; }
+    void set_minimum_var(uint64_t) override {}
+    void add_clause(const Clause&) override {}
+    std::optional<bool> solve(const std::vector<int64_t>&, const SolvingBudget&) override { return std::nullopt; }
+    std::vector<int64_t> model() override { return {}; }
+
+    void interrupt() override {
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        if (!sigismember(&mask, SIGINT) || !sigismember(&mask, SIGTERM)) unblockedCalls.fetch_add(1);
+        if (std::this_thread::get_id() == creator) sameThreadCalls.fetch_add(1);
+        if (delay.count() > 0) std::this_thread::sleep_for(delay);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++calls;
+        }
+        changed.notify_all();
+        if (failing) throw std::runtime_error("interrupt broke");
+    }
+
+    // Waits until interrupt() has been called `count` times in all.
+    bool awaitCalls(int count, std::chrono::milliseconds timeout = 10s) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, timeout, [&] { return calls >= count; });
+    }
+
+    int callCount() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return calls;
+    }
+
+    std::chrono::milliseconds delay{0};
+    bool failing = false;
+    std::atomic<int> unblockedCalls{0};
+    std::atomic<int> sameThreadCalls{0};
+
+private:
+    std::thread::id creator = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int calls = 0;
+};
+
+// Keeps the default interrupt(), which is unsupported.
+class SolverWithoutInterrupt : public NonIncrMaxSatSolver {
+public:
+    uint64_t max_var() const override { return 0; }
+    void set_minimum_var(uint64_t) override {}
+    void add_clause(const Clause&, Weight) override {}
+    MAXSAT_ANSWER solve(const std::vector<int64_t>&, const SolvingBudget&) override {
+        return MAXSAT_ANSWER::UNKNOWN;
+    }
+    uint64_t cost() const override { return 0; }
+    std::vector<int64_t> model() override { return {}; }
+};
+
+rlim_t CurrentAddressSpaceKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7));
+    }
+    return 0;
+}
+
+void SendToProcess(int signal) { ASSERT_EQ(kill(getpid(), signal), 0); }
+
+// One watched solve during which `during` runs; returns the outcome.
+template <class Solver, class During>
+SignalOutcome WatchedSolve(Solver& solver, During&& during) {
+    watchForInterrupt(solver);
+    during();
+    stopWatchingForInterrupt();
+    return takeReceivedSignal();
+}
+
+TEST(InterruptWatch, TurnsEachSignalIntoOneInterruptAndAnOutcome) {
+    struct Case {
+        const char* name;
+        int signal;  // 0: none; sent with kill() for SIGINT/SIGTERM, else relayed directly
+        SignalOutcome expected;
+    };
+    const Case cases[] = {
+        {"none", 0, SignalOutcome::NO_SIGNAL},
+        {"SIGINT", SIGINT, SignalOutcome::INTERRUPTED},
+        {"SIGTERM", SIGTERM, SignalOutcome::TERMINATED},
+        {"SIGUSR1", SIGUSR1, SignalOutcome::UNKNOWN_SIGNAL},
+        {"negative number", -5, SignalOutcome::UNKNOWN_SIGNAL},
+        {"number above 15", 99, SignalOutcome::UNKNOWN_SIGNAL},
+    };
+    for (const Case& c : cases) {
+        RunInChild([&] {
+            struct sigaction before {};
+            sigaction(SIGINT, nullptr, &before);
+            EXPECT_EQ(before.sa_handler, SIG_DFL) << "handlers are installed only by the first watch";
+
+            FakeSolver solver;
+            const SignalOutcome outcome = WatchedSolve(solver, [&] {
+                if (c.signal == 0) return;
+                if (c.signal == SIGINT || c.signal == SIGTERM) {
+                    SendToProcess(c.signal);
+                } else {
+                    relaySignal(c.signal);
+                }
+                EXPECT_TRUE(solver.awaitCalls(1));
+            });
+            EXPECT_EQ(outcome, c.expected) << c.name;
+            EXPECT_EQ(solver.callCount(), c.signal == 0 ? 0 : 1) << c.name;
+            EXPECT_EQ(solver.unblockedCalls.load(), 0) << "the watcher must block SIGINT and SIGTERM";
+            EXPECT_EQ(solver.sameThreadCalls.load(), 0) << "interrupt() runs on the watcher thread";
+            EXPECT_EQ(takeReceivedSignal(), SignalOutcome::NO_SIGNAL);
+
+            struct sigaction after {};
+            sigaction(SIGINT, nullptr, &after);
+            EXPECT_EQ(after.sa_handler, &relaySignal);
+            EXPECT_EQ(after.sa_flags & SA_RESTART, 0);
+        });
+    }
+}
+
+TEST(InterruptWatch, SignalsWithoutAWaitingWatcherInterruptTheNextSolve) {
+    RunInChild([] {
+        FakeSolver first;
+        // Two signals in one solve: one interrupt, the second waits in the pipe.
+        EXPECT_EQ(WatchedSolve(first,
+                               [&] {
+                                   SendToProcess(SIGINT);
+                                   ASSERT_TRUE(first.awaitCalls(1));
+                                   SendToProcess(SIGTERM);
+                               }),
+                  SignalOutcome::INTERRUPTED);
+        EXPECT_EQ(first.callCount(), 1);
+
+        FakeSolver second;
+        EXPECT_EQ(WatchedSolve(second, [&] { EXPECT_TRUE(second.awaitCalls(1)); }), SignalOutcome::TERMINATED);
+
+        // A signal between solves: nothing happens until the next watch.
+        SendToProcess(SIGINT);
+        FakeSolver third;
+        EXPECT_EQ(WatchedSolve(third, [&] { EXPECT_TRUE(third.awaitCalls(1)); }), SignalOutcome::INTERRUPTED);
+        EXPECT_EQ(first.callCount() + second.callCount(), 2);
+    });
+}
+
+TEST(InterruptWatch, ReportsAnInterruptThatFailsAndStillRecordsTheSignal) {
+    RunInChild([] {
+        ::testing::internal::CaptureStderr();
+        SolverWithoutInterrupt unsupported;
+        EXPECT_EQ(WatchedSolve(unsupported, [] { SendToProcess(SIGTERM); std::this_thread::sleep_for(50ms); }),
+                  SignalOutcome::TERMINATED);
+        FakeSolver failing;
+        failing.failing = true;
+        EXPECT_EQ(WatchedSolve(failing, [&] { SendToProcess(SIGINT); failing.awaitCalls(1); }),
+                  SignalOutcome::INTERRUPTED);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("'interrupt' method not implemented\n"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("interrupt broke"), std::string::npos) << errors;
+    });
+}
+
+TEST(InterruptWatch, AStopDuringHandlingDoesNotLeaveTheNextSolveUnwatched) {
+    RunInChild([] {
+        FakeSolver slow;
+        slow.delay = 200ms;
+        // The stop arrives while the watcher is still inside interrupt().
+        EXPECT_EQ(WatchedSolve(slow, [] { SendToProcess(SIGINT); std::this_thread::sleep_for(50ms); }),
+                  SignalOutcome::INTERRUPTED);
+        FakeSolver next;
+        EXPECT_EQ(WatchedSolve(next,
+                               [&] {
+                                   std::this_thread::sleep_for(50ms);
+                                   SendToProcess(SIGINT);
+                                   EXPECT_TRUE(next.awaitCalls(1));
+                               }),
+                  SignalOutcome::INTERRUPTED);
+    });
+}
+
+TEST(InterruptWatch, WatchesAHundredSolvesInARow) {
+    RunInChild([] {
+        FakeSolver solver;
+        int expectedCalls = 0;
+        for (int i = 0; i < 100; ++i) {
+            const bool signalled = i % 3 == 0;
+            const SignalOutcome outcome = WatchedSolve(solver, [&] {
+                if (!signalled) return;
+                SendToProcess(i % 2 ? SIGTERM : SIGINT);
+                EXPECT_TRUE(solver.awaitCalls(++expectedCalls));
+            });
+            const SignalOutcome expected = !signalled ? SignalOutcome::NO_SIGNAL
+                                           : i % 2     ? SignalOutcome::TERMINATED
+                                                       : SignalOutcome::INTERRUPTED;
+            EXPECT_EQ(outcome, expected) << "solve " << i;
+        }
+        EXPECT_EQ(solver.callCount(), expectedCalls);
+    }, 120s);
+}
+
+TEST(InterruptWatch, OverlappingSolvesInSeveralThreadsNeitherHangNorCrash) {
+    RunInChild([] {
+        std::atomic<bool> done{false};
+        std::vector<std::thread> solvers;
+        for (int t = 0; t < 4; ++t) {
+            solvers.emplace_back([] {
+                FakeSolver solver;
+                for (int i = 0; i < 200; ++i) {
+                    watchForInterrupt(solver);
+                    std::this_thread::yield();
+                    stopWatchingForInterrupt();
+                    takeReceivedSignal();
+                }
+            });
+        }
+        // The solving threads must not be cut short by the signals: only the
+        // pipe sees them, through whichever thread runs the handler.
+        std::thread sender([&] {
+            while (!done.load()) {
+                relaySignal(SIGINT);
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+        for (std::thread& t : solvers) t.join();
+        done.store(true);
+        sender.join();
+        stopWatchingForInterrupt();
+    });
+}
+
+TEST(InterruptWatch, AFloodOfSignalsNeitherBlocksTheHandlerNorChangesErrno) {
+    RunInChild([] {
+        FakeSolver solver;
+        WatchedSolve(solver, [] {});
+        // Far more messages than the pipe holds, with no watcher reading.
+        for (int i = 0; i < 100000; ++i) {
+            errno = EDOM;
+            relaySignal(SIGINT);
+            ASSERT_EQ(errno, EDOM);
+        }
+        EXPECT_EQ(WatchedSolve(solver, [&] { EXPECT_TRUE(solver.awaitCalls(1)); }), SignalOutcome::INTERRUPTED);
+    });
+}
+
+TEST(InterruptWatch, AFailedStartLeavesTheWatchIdle) {
+    RunInChild([] {
+        // Without room for a thread stack, the first start cannot create its watcher.
+        rlimit original{};
+        getrlimit(RLIMIT_AS, &original);
+        rlimit tight = original;
+        tight.rlim_cur = (CurrentAddressSpaceKiB() + 2048) << 10;
+        std::string startError;
+        FakeSolver solver;
+        setrlimit(RLIMIT_AS, &tight);
+        try {
+            watchForInterrupt(solver);
+        } catch (const std::exception& error) {
+            startError = error.what();
+        }
+        setrlimit(RLIMIT_AS, &original);
+        if (startError.empty()) {
+            stopWatchingForInterrupt();
+            GTEST_SKIP() << "the address-space limit did not stop the thread";
+        }
+        stopWatchingForInterrupt();
+        // Idle again: the next start watches normally.
+        EXPECT_EQ(WatchedSolve(solver, [&] { SendToProcess(SIGINT); EXPECT_TRUE(solver.awaitCalls(1)); }),
+                  SignalOutcome::INTERRUPTED);
+    });
+}
+
+}  // namespace

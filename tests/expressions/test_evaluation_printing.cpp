@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "expressions/evaluation.hpp"
+#include "expressions/flattening.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+const BooleanExpression x = var("x");
+const BooleanExpression y = var("y");
+
+struct EvaluationCase {
+    BooleanExpression expression;
+    std::map<std::string, bool> assignment;
+    bool expected;
+};
+
+}  // namespace
+
+TEST(Evaluation, TruthValues) {
+    const std::vector<EvaluationCase> cases{
+        {If(false, x), {{"x", false}}, true},
+        {Iff(x, y), {{"x", true}, {"y", true}}, true},
+        {Xor(x, x), {{"x", true}}, false},
+        {Xor(x, y), {{"x", true}, {"y", false}}, true},
+        {LessThan(Minus(num(x)), 0), {{"x", true}}, true},
+        {Equal(Add(num(x), num(y)), 1), {{"x", true}, {"y", false}}, true},
+        {GreaterThan(Multiply(3, num(Not(x))), 2), {{"x", false}}, true},
+        {GreaterOrEqual(num(LessOrEqual(num(x), 0)), 1), {{"x", true}}, false},
+        // Two Bool nodes named x are one variable.
+        {And(var("x"), Not(var("x"))), {{"x", true}}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(evaluate(c.expression, c.assignment), c.expected) << text(c.expression);
+}
+
+TEST(Evaluation, IntegersWrapAt32Bits) {
+    EXPECT_EQ(evaluateInteger(Add(num(x), Multiply(3, num(y))), {{"x", true}, {"y", true}}), 4);
+    EXPECT_EQ(evaluateInteger(Add(2147483647, 1), {}), -2147483647 - 1);
+    EXPECT_EQ(evaluateInteger(Minus(-2147483647 - 1), {}), -2147483647 - 1);
+}
+
+TEST(Evaluation, MissingVariableAndBadOperatorFail) {
+    EXPECT_THROW(evaluate(x, {}), std::out_of_range);
+    // Both operands are always evaluated.
+    EXPECT_THROW(evaluate(Or(true, x), {}), std::out_of_range);
+    const BooleanExpression bad = BinaryOperation::create(static_cast<BinaryOperation::Type>(9), true, true);
+    try {
+        evaluate(bad, {});
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "unreachable!");
+    }
+    EXPECT_THROW(toString(bad), std::runtime_error);
+    EXPECT_THROW(evaluateInteger(UnaryIntegerOperation::create(static_cast<UnaryIntegerOperation::Type>(3), 1), {}),
+                 std::runtime_error);
+}
+
+TEST(Printing, FullyParenthesisedText) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {text(And(x, Or(y, true))), "(x) & ((y) | (1))"},
+        {text(LessThan(Add(num(x), 2), -3)), "((x) + (2)) < (-3)"},
+        {text(Not(Not(x))), "~(~(x))"},
+        {text(Minus(-5)), "-(-5)"},
+        {text(BooleanExpression{true}), "1"},
+        {text(boolConstant(false)), "0"},
+        {text(var("a b")), "a b"},
+        {text(IntegerExpression{-2147483647 - 1}), "-2147483648"},
+        {text(Xor(If(x, y), Iff(x, y))), "((x) -> (y)) ^ ((x) <-> (y))"},
+        {text(And(LessOrEqual(1, 2), And(Equal(1, 2), And(GreaterOrEqual(1, 2), GreaterThan(Multiply(num(x), 2), 2))))),
+         "((1) <= (2)) & (((1) == (2)) & (((1) >= (2)) & (((x) * (2)) > (2))))"},
+    };
+    for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
+}
+
+TEST(Flattening, OperandsOfTheMaximalChain) {
+    const BooleanExpression a = var("a"), b = var("b"), c = var("c"), d = var("d"), e = var("e");
+    const BooleanExpression inner = Or(d, e);
+    auto parts = flattenBinaryOperation(std::get<2>(And(And(a, b), And(c, inner))));
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_EQ(parts[0], a);
+    EXPECT_EQ(parts[1], b);
+    EXPECT_EQ(parts[2], c);
+    EXPECT_EQ(parts[3], inner);
+    parts = flattenBinaryOperation(std::get<2>(Or(a, And(b, c))));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(text(parts[1]), "(b) & (c)");
+}

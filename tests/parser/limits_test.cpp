@@ -1,0 +1,102 @@
+// Nesting depth, long chains and texts that a backtracking parser without
+// memoisation would take exponential time over.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "expressions/evaluation.hpp"
+#include "expressions/printing.hpp"
+#include "parser/nesting_limit.hpp"
+#include "parser/parse.hpp"
+
+namespace {
+
+std::string repeat(const std::string& piece, std::size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+constexpr std::size_t kLimit = parser::kMaxNestingDepth;
+
+void expectTooDeep(bool integer, const std::string& text) {
+    try {
+        if (integer)
+            parse_int_expression(text);
+        else
+            parse(text);
+        ADD_FAILURE() << "accepted text of " << text.size() << " bytes";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("nested too deeply"), std::string::npos) << error.what();
+    }
+}
+
+TEST(Nesting, UpToTheLimitIsRead) {
+    std::map<std::string, bool> const assignment{{"a", true}, {"b", false}};
+    EXPECT_EQ(toString(parse(repeat("(", kLimit) + "a" + repeat(")", kLimit))), "a");
+    EXPECT_TRUE(evaluate(parse(repeat("~", kLimit - 1) + "~a | b"), assignment));
+    EXPECT_EQ(evaluateInteger(parse_int_expression(repeat("-", kLimit) + "a"), assignment), 1);
+    // parentheses around a negated group: each level adds two
+    std::string const mixed = repeat("~(", kLimit / 2) + "a & b" + repeat(")", kLimit / 2);
+    EXPECT_FALSE(evaluate(parse(mixed), assignment));
+}
+
+TEST(Nesting, DeeperIsRefusedBeforeParsing) {
+    expectTooDeep(false, repeat("(", kLimit + 1) + "a" + repeat(")", kLimit + 1));
+    expectTooDeep(false, repeat("~", kLimit + 1) + "a");
+    expectTooDeep(true, repeat("-", kLimit + 1) + "a");
+    expectTooDeep(false, repeat("~(", kLimit / 2 + 1) + "a" + repeat(")", kLimit / 2 + 1));
+    // a megabyte of it, closed or not
+    expectTooDeep(false, repeat("(", 500000) + "a" + repeat(")", 500000));
+    expectTooDeep(false, repeat("~", 1000000) + "a");
+    expectTooDeep(true, repeat("-(", 500000));
+}
+
+TEST(Nesting, SiblingsDoNotAddUp) {
+    // many groups and negations side by side, none of them deep
+    std::string text = "~a";
+    for (int i = 0; i < 5000; ++i) text += " & ~(~b | (c))";
+    EXPECT_NO_THROW(parse(text));
+}
+
+TEST(LongChains, ParseConvertPrintAndFree) {
+    constexpr int kOperands = 100000;
+    std::map<std::string, bool> assignment;
+    std::string conjunction = "v0";
+    std::string disjunction = "v0";
+    std::string sum = "v0";
+    assignment["v0"] = true;
+    for (int i = 1; i < kOperands; ++i) {
+        std::string const name = "v" + std::to_string(i);
+        assignment[name] = true;
+        conjunction += " & " + name;
+        disjunction += "|" + name;
+        sum += " + " + name;
+    }
+    BooleanExpression const all = parse(conjunction);
+    EXPECT_TRUE(evaluate(all, assignment));
+    EXPECT_EQ(toString(all).size(), conjunction.size() + 4 * (kOperands - 1));
+    EXPECT_TRUE(evaluate(parse(disjunction), assignment));
+    EXPECT_TRUE(evaluate(parse(sum + " >= " + std::to_string(kOperands)), assignment));
+    EXPECT_EQ(evaluateInteger(parse_int_expression(sum), assignment), kOperands);
+}
+
+// Read in linear time: re-reading each group once per failed alternative
+// would make these take longer than the test is given.
+TEST(Backtracking, NestedGroupsAreReadOnce) {
+    std::string nested = "a";
+    for (int i = 0; i < 300; ++i) nested = "((" + nested + ") & (b" + std::to_string(i) + "))";
+    std::map<std::string, bool> assignment{{"a", true}};
+    for (int i = 0; i < 300; ++i) assignment["b" + std::to_string(i)] = true;
+    EXPECT_TRUE(evaluate(parse(nested), assignment));
+
+    std::string comparison = "x";
+    for (int i = 0; i < 300; ++i) comparison = "(" + comparison + " + (" + std::to_string(i) + ")) * (1)";
+    EXPECT_NO_THROW(parse("(" + comparison + ") >= 0"));
+    EXPECT_NO_THROW(parse_int_expression(comparison));
+}
+
+}  // namespace

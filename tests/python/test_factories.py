@@ -1,0 +1,119 @@
+"""Plug-in factories: from_name and dynamic_load of every interface class."""
+import pytest
+
+INTERFACES = ["Plugin", "ClauseContainer", "NonIncrSatSolver", "SatSolver", "Propagator", "Learner",
+              "PbToCnfEncoder", "CnfToPbDecoder", "WClauseContainer", "NonIncrMaxSatSolver", "MaxSatSolver"]
+
+
+def test_every_interface_loads_by_name_and_path(run_python, plugin_env, good):
+    plugin_env["KORVANEL_PLUGINS_PATH"] = str(good)
+    result = run_python(
+        """
+found = {}
+for name in V["interfaces"]:
+    cls = getattr(k, name)
+    by_name = cls.from_name(f"minimal_{name}")
+    by_path = cls.dynamic_load(V["good"] + f"/fixture_minimal_{name}.so")
+    found[name] = [type(by_name).__name__, type(by_path).__name__, by_name.get("origin"), by_name is not by_path]
+out(found=found)
+""",
+        env=plugin_env,
+        good=str(good),
+        interfaces=INTERFACES,
+    )
+    assert result["found"] == {name: [name, name, f"minimal_{name}", True] for name in INTERFACES}
+
+
+def test_from_name_keywords_and_name_argument(run_python, plugin_env, good):
+    plugin_env["KORVANEL_PLUGINS_PATH"] = "/nonexistent:" + str(good)
+    result = run_python(
+        """
+first = k.Plugin.from_name("settings_recorder", b=1, a=2)
+second = k.Plugin.from_name(name="settings_recorder")
+out(calls=first.get("calls"), second=second.get("calls"), live=first.get("live"),
+    twice=outcome(lambda: k.Plugin.from_name("settings_recorder", name="x")),
+    path_keyword=k.Plugin.dynamic_load(so_path=V["path"]).get("calls"))
+""",
+        env=plugin_env,
+        path=str(good / "fixture_settings_recorder.so"),
+    )
+    assert result["calls"] == [["b", 1], ["a", 1]]
+    assert result["second"] == [] and result["live"] == 2
+    assert result["twice"][0] == "TypeError"
+    assert result["path_keyword"] == []
+
+
+def test_registries_are_separate_per_interface(run_python, plugin_env, good):
+    result = run_python(
+        """
+solver = k.SatSolver.dynamic_load(V["path"])
+out(plugin=outcome(lambda: k.Plugin.from_name("minimal_SatSolver")),
+    non_incremental=outcome(lambda: k.NonIncrSatSolver.from_name("minimal_SatSolver")),
+    again=type(k.SatSolver.from_name("minimal_SatSolver")).__name__)
+""",
+        env=plugin_env,
+        path=str(good / "fixture_minimal_SatSolver.so"),
+    )
+    assert result["plugin"] == ["ValueError", "no plugin found for name minimal_SatSolver"]
+    assert result["non_incremental"] == ["ValueError", "no plugin found for name minimal_SatSolver"]
+    assert result["again"] == "SatSolver"
+
+
+@pytest.mark.parametrize(
+    "cls, library, error, text",
+    [
+        ("NonIncrSatSolver", "good/fixture_cadical.so", "RuntimeError",
+         "implements Korvanel::SatSolver but loaded as Korvanel::NonIncrSatSolver"),
+        ("SatSolver", "broken/fixture_broken_version_1.so", "RuntimeError",
+         "(with version 1) is not compatible (expected version 2)"),
+        ("SatSolver", "broken/fixture_broken_no_create.so", "RuntimeError", "Failed to load symbol 'create': "),
+        ("SatSolver", "broken/fixture_text.so", "RuntimeError", "Failed to load plugin: "),
+        ("SatSolver", "broken/missing.so", "RuntimeError", "Failed to load plugin: "),
+        ("SatSolver", "broken/fixture_broken_null_create.so", "RuntimeError", ""),
+        ("Plugin", "good/fixture_minimal_NonIncrSatSolver.so", "RuntimeError",
+         "implements Korvanel::NonIncrSatSolver but loaded as Korvanel::Plugin"),
+    ],
+)
+def test_dynamic_load_errors(run_python, good, cls, library, error, text):
+    result = run_python(
+        """
+cls = getattr(k, V["cls"])
+out(plain=outcome(lambda: cls.dynamic_load(V["path"])),
+    with_keyword=outcome(lambda: cls.dynamic_load(V["path"], x=1)))
+""",
+        cls=cls,
+        path=str(good.parent / library),
+    )
+    for name, message in result.values():
+        assert name == error and text in message
+
+
+@pytest.mark.parametrize("call", ["k.Plugin.from_name(5)", "k.Plugin.dynamic_load(5)",
+                                  "k.Plugin.dynamic_load('a\\0b')", "k.Plugin.from_name('nope')"])
+def test_refused_first_arguments(run_python, call):
+    result = run_python("out(result=outcome(lambda: eval(V['call'])))", call=call)
+    expected = "ValueError" if "nope" in call else "TypeError"
+    assert result["result"][0] == expected
+
+
+def test_failing_setting_stops_and_deletes_the_instance(run_python, good):
+    result = run_python(
+        """
+witness = k.Plugin.dynamic_load(V["path"])
+failure = outcome(lambda: k.Plugin.dynamic_load(V["path"], first=1, reject_me=2, third=2**2000))
+out(failure=failure, live=witness.get("live"))
+""",
+        path=str(good / "fixture_settings_recorder.so"),
+    )
+    assert result["failure"] == ["ValueError", "Rejected setting reject_me"]
+    assert result["live"] == 1
+
+
+def test_default_set_refuses_every_keyword(run_python, good):
+    result = run_python(
+        """
+out(result=outcome(lambda: k.SatSolver.dynamic_load(V["path"], verbose=1)))
+""",
+        path=str(good / "fixture_minimal_SatSolver.so"),
+    )
+    assert result["result"] == ["ValueError", "Invalid name verbose"]
