@@ -1,20 +1,12 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: installs what is missing, builds the module and
-# the native tests in one build, runs the native tests (CTest) and the Python
-# tests (pytest).
+# Runs the whole test suite: builds everything (scripts/build.sh), then runs
+# the native tests (CTest) and the Python tests (pytest).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/build.sh
 
-BUILD_DIR="${KORVANEL_TEST_BUILD_DIR:-build/test}"
-JOBS="$(nproc)"
-export CMAKE_BUILD_PARALLEL_LEVEL="$JOBS"
-
-.venv/bin/python -m pip install --no-build-isolation . \
-  -C build-dir="$BUILD_DIR" \
-  -C cmake.define.KORVANEL_BUILD_TESTS=ON
-
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
+BUILD_DIR="${KORVANEL_BUILD_DIR:-build/main}"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
 
 export KORVANEL_TEST_BUILD_DIR="$PWD/$BUILD_DIR"
 set +e
