@@ -13,6 +13,8 @@ class Bool : public std::enable_shared_from_this<const Bool> {
 
 public:
     Bool(Private, std::string name);
+    // Moving copies: a node's fields never change.
+    Bool(const Bool&) = default;
 
     static std::shared_ptr<const Bool> create(std::string name);
 

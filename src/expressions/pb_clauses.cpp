@@ -27,47 +27,67 @@ BooleanExpression encodePseudoBooleanConstraint(
     PbEncoder& encoder, NewAuxFn new_aux_fn) {
     if (terms.empty()) return bound >= 0;
 
-    IdentifierMap identifiers;
-    std::vector<int64_t> literals;
-    std::vector<int64_t> weights;
-    __int128 smallest = 0;
-    __int128 largest = 0;
+    std::vector<std::pair<int64_t, const BooleanExpression*>> kept;
     for (const auto& [k, x] : terms) {
         if (x.index() == 4) {
             if (std::get<4>(x)) bound = checkedSubtract(bound, k);
             continue;
         }
-        const int64_t number = static_cast<int64_t>(literals.size()) + 1;
-        identifiers.emplace(number, x);
-        literals.push_back(number);
-        weights.push_back(k);
-        (k < 0 ? smallest : largest) += k;
+        kept.emplace_back(k, &x);
     }
+    __int128 smallest = 0;
+    __int128 largest = 0;
+    for (const auto& term : kept) (term.first < 0 ? smallest : largest) += term.first;
     if (bound < smallest) return false;
     if (bound >= largest) return true;
 
-    if (!fits32(bound)) {
-        throw std::runtime_error("Pseudo-Boolean bound out of the 32-bit range (" +
-                                 std::to_string(bound) + ")");
-    }
-    std::vector<int32_t> weights32;
-    weights32.reserve(weights.size());
-    for (int64_t k : weights) {
-        if (!fits32(k)) {
-            throw std::runtime_error("Pseudo-Boolean coefficient out of the 32-bit range (" +
-                                     std::to_string(k) + ")");
+    // A term too heavy for the encoder whose literal alone would exceed the
+    // bound: the literal is false, and the term leaves the sum.
+    std::vector<BooleanExpression> forcedFalse;
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (!fits32(it->first) && it->first > 0 && smallest + it->first > bound) {
+            forcedFalse.push_back(*it->second);
+            largest -= it->first;
+            it = kept.erase(it);
+        } else {
+            ++it;
         }
-        weights32.push_back(static_cast<int32_t>(k));
     }
-
-    Korvanel::CnfFormula scratch;
-    encoder.encode_weighted(literals, weights32, static_cast<int32_t>(bound),
-                            Korvanel::PbConstraint::OP::LTE, scratch);
-    const std::vector<Korvanel::Clause>& clauses = scratch.clauses();
-    if (clauses.empty()) return true;
-    BooleanExpression result = clauseToExpression(clauses.front(), identifiers, new_aux_fn);
-    for (size_t i = 1; i < clauses.size(); ++i) {
-        result = And(result, clauseToExpression(clauses[i], identifiers, new_aux_fn));
+    BooleanExpression result = true;
+    if (bound >= largest) {
+        result = true;
+    } else {
+        if (!fits32(bound)) {
+            throw std::runtime_error("Pseudo-Boolean bound out of the 32-bit range (" +
+                                     std::to_string(bound) + ")");
+        }
+        IdentifierMap identifiers;
+        std::vector<int64_t> literals;
+        std::vector<int32_t> weights;
+        for (const auto& [k, x] : kept) {
+            if (!fits32(k)) {
+                throw std::runtime_error("Pseudo-Boolean coefficient out of the 32-bit range (" +
+                                         std::to_string(k) + ")");
+            }
+            const int64_t number = static_cast<int64_t>(literals.size()) + 1;
+            identifiers.emplace(number, *x);
+            literals.push_back(number);
+            weights.push_back(static_cast<int32_t>(k));
+        }
+        Korvanel::CnfFormula scratch;
+        encoder.encode_weighted(literals, weights, static_cast<int32_t>(bound),
+                                Korvanel::PbConstraint::OP::LTE, scratch);
+        const std::vector<Korvanel::Clause>& clauses = scratch.clauses();
+        if (!clauses.empty()) {
+            result = clauseToExpression(clauses.front(), identifiers, new_aux_fn);
+            for (size_t i = 1; i < clauses.size(); ++i) {
+                result = And(result, clauseToExpression(clauses[i], identifiers, new_aux_fn));
+            }
+        }
+    }
+    for (const BooleanExpression& literal : forcedFalse) {
+        const BooleanExpression unit = Not(literal);
+        result = result == BooleanExpression{true} ? unit : And(result, unit);
     }
     return result;
 }

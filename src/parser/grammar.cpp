@@ -27,13 +27,15 @@ struct string_pool_tag;
 // Context entry holding the packrat memo of the running parse.
 struct packrat_tag;
 
-namespace {
-
+// What every rule is instantiated with: the text position, and a context of
+// the string pool, the packrat memo and the ASCII whitespace skipper.
 using iterator_type = std::string::const_iterator;
 using skipper_type = x3::ascii::space_type;
 using skipper_context = x3::context<x3::skipper_tag, skipper_type const>;
 using memo_context = x3::context<packrat_tag, PackratMemo, skipper_context>;
 using context_type = x3::context<boolean::string_pool_tag, std::shared_ptr<ast::StringPool>, memo_context>;
+
+namespace {
 
 // Memoised rules, one slot each.
 enum Slot : unsigned {
@@ -55,6 +57,7 @@ enum Slot : unsigned {
     MULTIPLY,
     MINUS,
     INT_GROUP,
+    SLOT_COUNT
 };
 
 // Runs its subject at most once per position in the recording pass; in the
@@ -70,6 +73,7 @@ struct packrat_parser : x3::unary_parser<Subject, packrat_parser<Subject>> {
     bool parse(Iterator& first, Iterator const& last, Context const& context, RContext& rcontext,
                Attribute& attr) const {
         PackratMemo& memo = x3::get<packrat_tag>(context);
+        memo.stackGuard().check();
         std::size_t const offset = static_cast<std::size_t>(first - memo.begin());
         auto const known = memo.lookup(slot, offset);
         using Kind = PackratMemo::Outcome::Kind;
@@ -311,7 +315,7 @@ namespace {
 // if it matched, again to build the tree along the matching path only.
 template <typename Rule, typename Tree>
 Match runRule(Rule const& rule, const std::string& text, std::shared_ptr<ast::StringPool>& pool, Tree& tree) {
-    PackratMemo memo(text);
+    PackratMemo memo(text, SLOT_COUNT);
     skipper_type const skipper{};
     skipper_context const skip_context(skipper);
     memo_context const with_memo(memo, skip_context);

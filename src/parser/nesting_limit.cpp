@@ -10,12 +10,12 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-[[noreturn]] void refuse() {
+}  // namespace
+
+void refuseNesting() {
     throw std::runtime_error("Expression is nested too deeply (more than " + std::to_string(kMaxNestingDepth) +
                              " levels of parentheses, '~' or unary '-')");
 }
-
-}  // namespace
 
 void checkNestingDepth(std::string_view text) {
     // depth of the innermost open parenthesis, and of those around it
@@ -23,15 +23,20 @@ void checkNestingDepth(std::string_view text) {
     std::size_t base = 0;
     // prefix operators read since the last operand or parenthesis
     std::size_t prefixes = 0;
-    for (char const c : text) {
-        if (c == '~' || c == '-') {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char const c = text[i];
+        if (c == '-' && i + 1 < text.size() && text[i + 1] == '>') {
+            // the arrow of "->" or "<->", not a minus
+            prefixes = 0;
+            ++i;
+        } else if (c == '~' || c == '-') {
             ++prefixes;
-            if (base + prefixes > kMaxNestingDepth) refuse();
+            if (base + prefixes > kMaxNestingDepth) refuseNesting();
         } else if (c == '(') {
             enclosing.push_back(base);
             base += prefixes + 1;
             prefixes = 0;
-            if (base > kMaxNestingDepth) refuse();
+            if (base > kMaxNestingDepth) refuseNesting();
         } else if (c == ')') {
             if (!enclosing.empty()) {
                 base = enclosing.back();

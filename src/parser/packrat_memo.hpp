@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
+
+#include "parser/stack_guard.hpp"
 
 namespace parser {
 
@@ -21,7 +23,9 @@ public:
         std::size_t end = 0;  // offset just after the match
     };
 
-    explicit PackratMemo(const std::string& text);
+    // For `rules` memoised rules numbered from 0. Throws std::runtime_error
+    // for a text too long for the table's 32-bit offsets.
+    PackratMemo(const std::string& text, unsigned rules);
 
     std::string::const_iterator begin() const { return begin_; }
     Pass pass() const { return pass_; }
@@ -31,13 +35,21 @@ public:
     void recordFailure(unsigned rule, std::size_t offset);
     void recordMatch(unsigned rule, std::size_t offset, std::size_t end);
 
+    // Guards the recursion of the rules that consult this memo.
+    const StackGuard& stackGuard() const { return guard_; }
+
 private:
-    std::uint64_t key(unsigned rule, std::size_t offset) const;
+    std::uint32_t& slot(unsigned rule, std::size_t offset);
 
     std::string::const_iterator begin_;
+    unsigned rules_;
     Pass pass_ = Pass::RECORD;
-    // key -> end offset + 1, or 0 for a failure
-    std::unordered_map<std::uint64_t, std::uint64_t> outcomes_;
+    StackGuard guard_;
+    // Per text offset: 0 when no rule ran there yet, else 1 + the index of
+    // its block of `rules_` slots in `slots_`.
+    std::vector<std::uint32_t> blocks_;
+    // Per rule and offset: 0 unknown, 1 failed, else end offset + 2.
+    std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace parser

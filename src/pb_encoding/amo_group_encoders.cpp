@@ -112,7 +112,7 @@ void commander_encoding::encode(const SimplePBConstraint& constraint, ClauseData
 }
 
 int64_t commander_encoding::encodingValue(const SimplePBConstraint& constraint) {
-    const double s = config->commander_group_size;
+    const double s = std::max(config->commander_group_size, 2);  // as encode_intern
     const double n = constraint.getN();
     const double v = std::trunc(n * (1 / s) / (1 - 1 / s));
     return static_cast<int64_t>(((s + 1) * s * 0.5 + 1) * v);

@@ -29,7 +29,8 @@ void ClauseDatabase::addClause(const std::vector<int>& clause) {
 
 void ClauseDatabase::addShortClause() {
     if (!short_clause.empty() && short_clause.back() == 0) short_clause.pop_back();
-    // A copy keeps the scratch list reusable should the sink add clauses itself.
+    // The scratch list is lent out for the call, so that a sink adding short
+    // clauses of its own cannot overwrite the clause being delivered.
     std::vector<int> clause;
     clause.swap(short_clause);
     addClause(clause);

@@ -119,15 +119,12 @@ void PreEncoder::sort_literals() {
     std::stable_sort(tmpWeightedLits.begin(), tmpWeightedLits.end(), PBEnc::WeightedLit::compVariable_des);
 }
 
-SimplePBConstraint PreEncoder::preEncodePBConstraint(const PBEnc::PBConstraint& constraint,
-                                                     ClauseDatabase& formula) {
-    const std::vector<int32_t>& conds = constraint.getConditionals();
-    formula.addConditionals(conds);
-
-    tmpWeightedLits = constraint.getWeightedLiterals();
-    comparator = constraint.getComparator();
-    leq = constraint.getLeq();
-    geq = constraint.getGeq();
+void PreEncoder::loadAndNormalize(const std::vector<PBEnc::WeightedLit>& literals, PBEnc::Comparator comp,
+                                  int64_t upper, int64_t lower, ClauseDatabase& formula) {
+    tmpWeightedLits = literals;
+    comparator = comp;
+    leq = upper;
+    geq = lower;
     n = static_cast<int32_t>(tmpWeightedLits.size());
     offset = 0;
     max_sum = 0;
@@ -140,13 +137,21 @@ SimplePBConstraint PreEncoder::preEncodePBConstraint(const PBEnc::PBConstraint& 
         leq = -geq;
         for (auto& wl : tmpWeightedLits) wl.weight = -wl.weight;
     }
-
     join_duplicat_literals();
     normalize_variables();
     leq += offset;
     geq += offset;
     remove_lits_with_w_greater_leq_and_check_isamk(formula);
     check_for_trivial_constraints(formula);
+}
+
+SimplePBConstraint PreEncoder::preEncodePBConstraint(const PBEnc::PBConstraint& constraint,
+                                                     ClauseDatabase& formula) {
+    const std::vector<int32_t>& conds = constraint.getConditionals();
+    formula.addConditionals(conds);
+
+    loadAndNormalize(constraint.getWeightedLiterals(), constraint.getComparator(), constraint.getLeq(),
+                     constraint.getGeq(), formula);
 
     // Rewrites into another constraint that is pre-encoded afresh.
     auto restartWith = [&](PBEnc::PBConstraint rewritten) {

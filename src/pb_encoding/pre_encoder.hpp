@@ -27,6 +27,11 @@ public:
                                                                     ClauseDatabase& formula);
 
 private:
+    // Loads the working state and runs the normalisation steps up to the
+    // trivial-constraint check (GEQ turned into LEQ, literals joined,
+    // weights made positive, bounds shifted, over-heavy literals removed).
+    void loadAndNormalize(const std::vector<PBEnc::WeightedLit>& literals, PBEnc::Comparator comparator,
+                          int64_t leq, int64_t geq, ClauseDatabase& formula);
     void join_duplicat_literals();
     void normalize_variables();
     void remove_lits_with_w_greater_leq_and_check_isamk(ClauseDatabase& formula);

@@ -1,10 +1,17 @@
 #include "pb_encoding/swc_encoder.hpp"
 
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
 #include "pb_encoding/clause_helpers.hpp"
+
+namespace {
+
+uint64_t tableMaxSize() { return std::vector<int32_t>().max_size(); }
+
+}  // namespace
 
 SWC_Encoder::SWC_Encoder(std::shared_ptr<PBConfigClass> config) : Encoder(config) {}
 
@@ -52,8 +59,14 @@ void SWC_Encoder::encode_intern(const SimplePBConstraint& constraint, ClauseData
         if (wl.weight < 1 || wl.weight > k)
             throw std::invalid_argument("SWC_Encoder: constraint is not in pre-encoded form");
 
+    if (constraint.getComparator() == PBEnc::BOTH && constraint.getGeq() > k)
+        throw std::invalid_argument("SWC_Encoder: lower bound above the upper bound");
+
     // Counter table, rows 1..n and columns 1..k (row and column 0 unused).
     const int64_t cols = k + 1;
+    if (k >= std::numeric_limits<int64_t>::max() / (n + 1) ||
+        static_cast<uint64_t>((n + 1) * cols) > tableMaxSize())
+        throw std::length_error("SWC_Encoder: counter table too large");
     std::vector<int32_t> table(static_cast<std::size_t>((n + 1) * cols), 0);
     auto s = [&](int64_t i, int64_t j) -> int32_t& { return table[static_cast<std::size_t>(i * cols + j)]; };
     auto x = [&](int64_t i) { return lits[static_cast<std::size_t>(i - 1)].lit; };

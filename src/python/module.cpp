@@ -4,6 +4,8 @@
 #include "python/core_types.hpp"
 #include "python/discovery.hpp"
 #include "python/exceptions.hpp"
+#include "python/file_functions.hpp"
+#include "python/formulas.hpp"
 #include "python/modelling/modelling_module.hpp"
 #include "python/value_types.hpp"
 
@@ -21,8 +23,12 @@ void define_module(nb::module_ module) {
     define_core_types(module);
     nb::set_leak_warnings(false);
     define_discovery_functions(module);
+    define_cnf_formula(module);
+    define_wcnf_formula(module);
     define_filesystem_error(module);
+    define_load_functions(module);
     define_compression_format(module);
+    define_write_functions(module);
     define_modelling_submodule(module, "modelling");
 }
 

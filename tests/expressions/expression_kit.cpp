@@ -29,7 +29,7 @@ int32_t RandomExpressions::smallConstant() {
 
 IntegerExpression RandomExpressions::sum() {
     std::uniform_int_distribution<int> terms(1, 3);
-    std::uniform_int_distribution<int> shape(0, 5);
+    std::uniform_int_distribution<int> shape(0, options_.boolean_summands && summand_nesting_ == 0 ? 7 : 5);
     IntegerExpression result;
     const int n = terms(random_);
     for (int i = 0; i < n; ++i) {
@@ -40,6 +40,12 @@ IntegerExpression RandomExpressions::sum() {
             case 2: term = options_.constants ? IntegerExpression{smallConstant()} : IntegerExpression{variable()}; break;
             case 3: term = Multiply(variable(), smallConstant()); break;
             case 4: term = Not(variable()); break;
+            case 6: {
+                ++summand_nesting_;
+                term = Multiply(smallConstant(), IntegerExpression{boolean(1)});
+                --summand_nesting_;
+                break;
+            }
             default: term = variable(); break;
         }
         result = i == 0 ? term : Add(result, term);
@@ -98,6 +104,7 @@ bool sameTruthTable(const BooleanExpression& a, const BooleanExpression& b,
 
 bool satisfiable(const std::vector<Korvanel::Clause>& clauses, const std::vector<int64_t>& assumptions) {
     CaDiCaL::Solver solver;
+    solver.set("quiet", 1);
     for (const Korvanel::Clause& clause : clauses) {
         for (int64_t literal : clause) solver.add(static_cast<int>(literal));
         solver.add(0);

@@ -24,6 +24,7 @@ struct GeneratorOptions {
     bool comparisons = true;    // comparisons of small sums
     bool constants = true;      // true/false leaves and constant summands
     bool negative_constants = true;
+    bool boolean_summands = true;  // non-literal Boolean terms inside sums
 };
 
 class RandomExpressions {
@@ -43,6 +44,7 @@ private:
     int32_t smallConstant();
 
     GeneratorOptions options_;
+    int summand_nesting_ = 0;
     std::mt19937 random_;
     std::vector<std::string> names_;
 };

@@ -1,8 +1,7 @@
 // A plain, obviously correct encoder used by the tests while the encoding
-// library's own is absent: a weighted counter with one variable per item and
-// partial sum.
+// library's own is absent: one clause per minimal set of literals whose
+// weights exceed the bound (small constraints only).
 #include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -13,8 +12,8 @@ namespace {
 
 using Items = std::vector<std::pair<int64_t, int64_t>>;  // (literal, weight)
 
-// sum <= bound over items with positive weights.
-void encodeAtMost(Items items, int64_t bound, Korvanel::ClauseContainer& out, int64_t& next) {
+// sum <= bound.
+void encodeAtMost(const Items& items, int64_t bound, Korvanel::ClauseContainer& out) {
     Items positive;
     for (auto [literal, weight] : items) {
         if (weight == 0) continue;
@@ -29,26 +28,24 @@ void encodeAtMost(Items items, int64_t bound, Korvanel::ClauseContainer& out, in
         out.add_clause({});
         return;
     }
-    int64_t total = 0;
-    for (const auto& item : positive) total += item.second;
-    if (total <= bound) return;
-    // reach[j - 1]: the sum of the items so far is at least j, for j = 1 .. bound + 1.
-    std::vector<int64_t> previous;
-    for (const auto& [literal, weight] : positive) {
-        std::vector<int64_t> reach;
-        for (int64_t j = 1; j <= bound + 1; ++j) {
-            const int64_t s = next++;
-            reach.push_back(s);
-            if (!previous.empty()) out.add_clause({-previous[j - 1], s});
-            if (j <= weight) {
-                out.add_clause({-literal, s});
-            } else if (!previous.empty()) {
-                out.add_clause({-literal, -previous[j - weight - 1], s});
+    if (positive.size() > 16) throw std::invalid_argument("stand-in encoder: constraint too large");
+    const uint32_t n = static_cast<uint32_t>(positive.size());
+    for (uint32_t set = 1; set < (1u << n); ++set) {
+        int64_t sum = 0;
+        int64_t lightest = INT64_MAX;
+        for (uint32_t i = 0; i < n; ++i) {
+            if ((set >> i) & 1) {
+                sum += positive[i].second;
+                lightest = std::min(lightest, positive[i].second);
             }
         }
-        previous = std::move(reach);
+        if (sum <= bound || sum - lightest > bound) continue;  // not a minimal violation
+        Korvanel::Clause clause;
+        for (uint32_t i = 0; i < n; ++i) {
+            if ((set >> i) & 1) clause.push_back(-positive[i].first);
+        }
+        out.add_clause(clause);
     }
-    out.add_clause({-previous.back()});
 }
 
 }  // namespace
@@ -59,9 +56,6 @@ void PbEncoder::encode_weighted(const std::vector<int64_t>& literals, const std:
     if (literals.size() != weights.size()) {
         throw std::invalid_argument("Literals and weights must have the same size");
     }
-    int64_t next = static_cast<int64_t>(out.max_var());
-    for (int64_t literal : literals) next = std::max(next, std::llabs(literal));
-    ++next;
     Items items;
     Items negated;
     for (size_t i = 0; i < literals.size(); ++i) {
@@ -70,13 +64,13 @@ void PbEncoder::encode_weighted(const std::vector<int64_t>& literals, const std:
     }
     using OP = Korvanel::PbConstraint::OP;
     switch (op) {
-        case OP::LTE: encodeAtMost(items, bound, out, next); break;
-        case OP::LT: encodeAtMost(items, int64_t{bound} - 1, out, next); break;
-        case OP::GTE: encodeAtMost(negated, -int64_t{bound}, out, next); break;
-        case OP::GT: encodeAtMost(negated, -int64_t{bound} - 1, out, next); break;
+        case OP::LTE: encodeAtMost(items, bound, out); break;
+        case OP::LT: encodeAtMost(items, int64_t{bound} - 1, out); break;
+        case OP::GTE: encodeAtMost(negated, -int64_t{bound}, out); break;
+        case OP::GT: encodeAtMost(negated, -int64_t{bound} - 1, out); break;
         case OP::EQ:
-            encodeAtMost(items, bound, out, next);
-            encodeAtMost(negated, -int64_t{bound}, out, next);
+            encodeAtMost(items, bound, out);
+            encodeAtMost(negated, -int64_t{bound}, out);
             break;
         default: throw std::invalid_argument("Invalid operator.");
     }

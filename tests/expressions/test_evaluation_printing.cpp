@@ -19,7 +19,7 @@ struct EvaluationCase {
 
 }  // namespace
 
-TEST(Evaluation, TruthValues) {
+TEST(ExprEvaluation, TruthValues) {
     const std::vector<EvaluationCase> cases{
         {If(false, x), {{"x", false}}, true},
         {Iff(x, y), {{"x", true}, {"y", true}}, true},
@@ -35,13 +35,13 @@ TEST(Evaluation, TruthValues) {
     for (const auto& c : cases) EXPECT_EQ(evaluate(c.expression, c.assignment), c.expected) << text(c.expression);
 }
 
-TEST(Evaluation, IntegersWrapAt32Bits) {
+TEST(ExprEvaluation, IntegersWrapAt32Bits) {
     EXPECT_EQ(evaluateInteger(Add(num(x), Multiply(3, num(y))), {{"x", true}, {"y", true}}), 4);
     EXPECT_EQ(evaluateInteger(Add(2147483647, 1), {}), -2147483647 - 1);
     EXPECT_EQ(evaluateInteger(Minus(-2147483647 - 1), {}), -2147483647 - 1);
 }
 
-TEST(Evaluation, MissingVariableAndBadOperatorFail) {
+TEST(ExprEvaluation, MissingVariableAndBadOperatorFail) {
     EXPECT_THROW(evaluate(x, {}), std::out_of_range);
     // Both operands are always evaluated.
     EXPECT_THROW(evaluate(Or(true, x), {}), std::out_of_range);
@@ -57,7 +57,7 @@ TEST(Evaluation, MissingVariableAndBadOperatorFail) {
                  std::runtime_error);
 }
 
-TEST(Printing, FullyParenthesisedText) {
+TEST(ExprPrinting, FullyParenthesisedText) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {text(And(x, Or(y, true))), "(x) & ((y) | (1))"},
         {text(LessThan(Add(num(x), 2), -3)), "((x) + (2)) < (-3)"},
@@ -74,7 +74,7 @@ TEST(Printing, FullyParenthesisedText) {
     for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
 }
 
-TEST(Flattening, OperandsOfTheMaximalChain) {
+TEST(ExprFlattening, OperandsOfTheMaximalChain) {
     const BooleanExpression a = var("a"), b = var("b"), c = var("c"), d = var("d"), e = var("e");
     const BooleanExpression inner = Or(d, e);
     auto parts = flattenBinaryOperation(std::get<2>(And(And(a, b), And(c, inner))));

@@ -2,7 +2,7 @@
 
 #include "test_support.hpp"
 
-TEST(Nodes, BuildersKeepEveryNodeAndShareOperands) {
+TEST(ExprNodes, BuildersKeepEveryNodeAndShareOperands) {
     const BooleanExpression x = var("x");
     const BooleanExpression x2 = var("x");
     EXPECT_NE(std::get<0>(x).get(), std::get<0>(x2).get());
@@ -33,7 +33,7 @@ TEST(Nodes, BuildersKeepEveryNodeAndShareOperands) {
     EXPECT_EQ(std::get<2>(std::get<2>(shared)->lhs).get(), std::get<2>(std::get<2>(shared)->rhs).get());
 }
 
-TEST(Nodes, ConversionToValueSharesOwnership) {
+TEST(ExprNodes, ConversionToValueSharesOwnership) {
     const auto node = BinaryOperation::create(BinaryOperation::Type::OR, var("a"), var("b"));
     const BooleanExpression value = *node;
     EXPECT_EQ(std::get<2>(value).get(), node.get());

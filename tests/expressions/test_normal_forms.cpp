@@ -26,7 +26,7 @@ std::string errorOf(const std::function<void()>& f) {
 
 }  // namespace
 
-TEST(ImplicationRemoval, RewritesIfAndIffEverywhere) {
+TEST(ExprImplicationRemoval, RewritesIfAndIffEverywhere) {
     EXPECT_EQ(text(removeImplications(If(a, b))), "(~(a)) | (b)");
     const BooleanExpression iff = removeImplications(Iff(a, b));
     EXPECT_EQ(text(iff), "((~(a)) | (b)) & ((a) | (~(b)))");
@@ -41,7 +41,7 @@ TEST(ImplicationRemoval, RewritesIfAndIffEverywhere) {
     EXPECT_EQ(text(removeImplications(LessThan(Add(num(If(a, b)), 1), 2))), "(((~(a)) | (b)) + (1)) < (2)");
 }
 
-TEST(NnfPlus, WorkedResults) {
+TEST(ExprNnfPlus, WorkedResults) {
     EXPECT_EQ(toNnfPlus(Not(Not(x)), true), x);
     const std::vector<std::pair<BooleanExpression, std::string>> cases{
         {Not(And(x, Not(y))), "(~(x)) | (y)"},
@@ -61,7 +61,7 @@ TEST(NnfPlus, WorkedResults) {
     EXPECT_EQ(text(toNnfPlus(LessThan(Add(num(If(a, b)), 1), 2), false)), "(((a) -> (b)) + (1)) < (2)");
 }
 
-TEST(NnfPlus, RefusesXorAndImplications) {
+TEST(ExprNnfPlus, RefusesXorAndImplications) {
     EXPECT_EQ(errorOf([] { toNnfPlus(Xor(a, b), true); }), "Invalid operation when converting to NNF+");
     EXPECT_EQ(errorOf([] { toNnfPlus(If(a, b), true); }), "Invalid operation when converting to NNF+");
     EXPECT_EQ(errorOf([] { toNnfPlus(Not(Xor(a, b)), true); }),
@@ -71,7 +71,7 @@ TEST(NnfPlus, RefusesXorAndImplications) {
     EXPECT_EQ(text(toNnfPlus(removeImplications(If(a, b)), true)), "(~(a)) | (b)");
 }
 
-TEST(CnfPlus, DistributionExactForms) {
+TEST(ExprCnfPlus, DistributionExactForms) {
     const std::vector<std::pair<BooleanExpression, std::string>> cases{
         {Or(a, And(b, c)), "((a) | (c)) & ((a) | (b))"},
         {Or(And(a, b), c), "((b) | (c)) & ((a) | (c))"},
@@ -84,7 +84,7 @@ TEST(CnfPlus, DistributionExactForms) {
               "Invalid operation ((a) ^ (b) is not valid NNF+)");
 }
 
-TEST(CnfPlus, TseitinExactForms) {
+TEST(ExprCnfPlus, TseitinExactForms) {
     NamedAuxiliaries aux;
     // One auxiliary, for the left conjunction; its definition joins on the right.
     EXPECT_EQ(text(nnfPlusToCnfPlusTseitin(Or(And(a, b), And(c, d)), aux.fn())),
@@ -107,7 +107,7 @@ TEST(CnfPlus, TseitinExactForms) {
               "Invalid operation ((a) ^ (b) is not valid NNF+)");
 }
 
-TEST(CnfPlus, DefinitionsJoinInIntroductionOrder) {
+TEST(ExprCnfPlus, DefinitionsJoinInIntroductionOrder) {
     NamedAuxiliaries aux;
     // Two auxiliaries: the result is And(And(main, d0), d1).
     const BooleanExpression e = And(Or(And(a, b), And(c, d)), Or(And(x, y), And(a, c)));
@@ -121,7 +121,7 @@ TEST(CnfPlus, DefinitionsJoinInIntroductionOrder) {
     EXPECT_TRUE(is_cnf_plus(result));
 }
 
-TEST(CnfPlus, RandomExpressionsKeepTheirTruthTable) {
+TEST(ExprCnfPlus, RandomExpressionsKeepTheirTruthTable) {
     expression_kit::GeneratorOptions options;
     options.comparisons = false;
     options.xor_ = false;
@@ -140,7 +140,7 @@ TEST(CnfPlus, RandomExpressionsKeepTheirTruthTable) {
     }
 }
 
-TEST(CnfPlusShape, Tests) {
+TEST(ExprCnfPlusShape, Tests) {
     const BooleanExpression cmp = LessOrEqual(Add(num(Or(a, b)), 1), 1);
     const BooleanExpression badCmp = LessOrEqual(num(Xor(a, b)), 1);
     struct Case {

@@ -38,7 +38,7 @@ TEST_P(BooleanGrammar, Reads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BooleanGrammar,
+    Parser, BooleanGrammar,
     ::testing::Values(
         // flat chains, groups, precedence
         GrammarCase{"a & b & c", "AND[a, b, c]", ""}, GrammarCase{"a & (b & c)", "AND[a, AND[b, c]]", ""},
@@ -83,7 +83,7 @@ TEST_P(IntegerGrammar, Reads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, IntegerGrammar,
+    Parser, IntegerGrammar,
     ::testing::Values(
         GrammarCase{"5", "5", ""}, GrammarCase{"007", "7", ""}, GrammarCase{"4294967295", "4294967295", ""},
         GrammarCase{"4294967296", "", ""}, GrammarCase{"-5", "MINUS 5", ""}, GrammarCase{"--a", "MINUS MINUS {a}", ""},
@@ -103,12 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{"a+", "{a}", "+"}, GrammarCase{"2a", "2", "a"}, GrammarCase{"2*a+b", "ADD[MUL[2, {a}], {b}]", ""},
         GrammarCase{"\t1\n+\r2", "ADD[1, 2]", ""}, GrammarCase{"\x80" "1", "", ""}));
 
-TEST(SyntaxTree, DefaultsHoldNil) {
+TEST(ParserSyntaxTree, DefaultsHoldNil) {
     EXPECT_EQ(parser::ast::boolean::Expression().which(), parser::ast::boolean::index::NIL);
     EXPECT_EQ(parser::ast::integer::Expression().which(), parser::ast::integer::index::NIL);
 }
 
-TEST(SyntaxTree, CopyIsDeep) {
+TEST(ParserSyntaxTree, CopyIsDeep) {
     auto pool = std::make_shared<parser::ast::StringPool>();
     parser::ast::boolean::Expression tree;
     ASSERT_TRUE(parser::matchExpression("a & b & c", pool, tree).matched);
@@ -120,7 +120,7 @@ TEST(SyntaxTree, CopyIsDeep) {
     EXPECT_EQ(printTree(copy), "OR[a, NIL, c]");
 }
 
-TEST(SyntaxTree, VariablesShareThePooledNameAndKeepThePoolAlive) {
+TEST(ParserSyntaxTree, VariablesShareThePooledNameAndKeepThePoolAlive) {
     auto pool = std::make_shared<parser::ast::StringPool>();
     parser::ast::boolean::Expression tree;
     ASSERT_TRUE(parser::matchExpression("ab & ab & c", pool, tree).matched);

@@ -10,13 +10,14 @@
 #include "expressions/printing.hpp"
 #include "parser/nesting_limit.hpp"
 #include "parser/parse.hpp"
+#include "stack_thread.hpp"
 
 namespace {
 
-std::string repeat(const std::string& piece, std::size_t times) {
+std::string repeat(const std::string& unit, std::size_t times) {
     std::string text;
-    text.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) text += piece;
+    text.reserve(unit.size() * times);
+    for (std::size_t i = 0; i < times; ++i) text += unit;
     return text;
 }
 
@@ -34,17 +35,31 @@ void expectTooDeep(bool integer, const std::string& text) {
     }
 }
 
-TEST(Nesting, UpToTheLimitIsRead) {
-    std::map<std::string, bool> const assignment{{"a", true}, {"b", false}};
-    EXPECT_EQ(toString(parse(repeat("(", kLimit) + "a" + repeat(")", kLimit))), "a");
-    EXPECT_TRUE(evaluate(parse(repeat("~", kLimit - 1) + "~a | b"), assignment));
-    EXPECT_EQ(evaluateInteger(parse_int_expression(repeat("-", kLimit) + "a"), assignment), 1);
-    // parentheses around a negated group: each level adds two
-    std::string const mixed = repeat("~(", kLimit / 2) + "a & b" + repeat(")", kLimit / 2);
-    EXPECT_FALSE(evaluate(parse(mixed), assignment));
+// On a stack large enough for unoptimised builds too.
+TEST(ParserNesting, UpToTheLimitIsRead) {
+    runWithStack(std::size_t{64} << 20, [] {
+        std::map<std::string, bool> const assignment{{"a", true}, {"b", false}};
+        EXPECT_EQ(toString(parse(repeat("(", kLimit) + "a" + repeat(")", kLimit))), "a");
+        // arrows hold no minus
+        EXPECT_EQ(toString(parse(repeat("(", kLimit) + "a -> b" + repeat(")", kLimit))), "(a) -> (b)");
+        EXPECT_EQ(toString(parse(repeat("(", kLimit) + "a <-> b" + repeat(")", kLimit))), "(a) <-> (b)");
+        EXPECT_TRUE(evaluate(parse(repeat("~", kLimit - 1) + "~a | b"), assignment));
+        EXPECT_EQ(evaluateInteger(parse_int_expression(repeat("-", kLimit) + "a"), assignment), 1);
+        // a negated group: each level adds two
+        std::string const mixed = repeat("~(", kLimit / 2) + "a & b" + repeat(")", kLimit / 2);
+        EXPECT_FALSE(evaluate(parse(mixed), assignment));
+    });
 }
 
-TEST(Nesting, DeeperIsRefusedBeforeParsing) {
+TEST(ParserNesting, SmallStackGetsTheErrorInsteadOfOverflowing) {
+    runWithStack(std::size_t{128} << 10, [] {
+        expectTooDeep(false, repeat("(", kLimit) + "a" + repeat(")", kLimit));
+        expectTooDeep(true, repeat("-", kLimit) + "a");
+        EXPECT_EQ(toString(parse("((a)) & ~b")), "(a) & (~(b))");
+    });
+}
+
+TEST(ParserNesting, DeeperIsRefusedBeforeParsing) {
     expectTooDeep(false, repeat("(", kLimit + 1) + "a" + repeat(")", kLimit + 1));
     expectTooDeep(false, repeat("~", kLimit + 1) + "a");
     expectTooDeep(true, repeat("-", kLimit + 1) + "a");
@@ -55,14 +70,14 @@ TEST(Nesting, DeeperIsRefusedBeforeParsing) {
     expectTooDeep(true, repeat("-(", 500000));
 }
 
-TEST(Nesting, SiblingsDoNotAddUp) {
+TEST(ParserNesting, SiblingsDoNotAddUp) {
     // many groups and negations side by side, none of them deep
     std::string text = "~a";
     for (int i = 0; i < 5000; ++i) text += " & ~(~b | (c))";
     EXPECT_NO_THROW(parse(text));
 }
 
-TEST(LongChains, ParseConvertPrintAndFree) {
+TEST(ParserLongChains, ParseConvertPrintAndFree) {
     constexpr int kOperands = 100000;
     std::map<std::string, bool> assignment;
     std::string conjunction = "v0";
@@ -86,7 +101,7 @@ TEST(LongChains, ParseConvertPrintAndFree) {
 
 // Read in linear time: re-reading each group once per failed alternative
 // would make these take longer than the test is given.
-TEST(Backtracking, NestedGroupsAreReadOnce) {
+TEST(ParserBacktracking, NestedGroupsAreReadOnce) {
     std::string nested = "a";
     for (int i = 0; i < 300; ++i) nested = "((" + nested + ") & (b" + std::to_string(i) + "))";
     std::map<std::string, bool> assignment{{"a", true}};
@@ -94,7 +109,7 @@ TEST(Backtracking, NestedGroupsAreReadOnce) {
     EXPECT_TRUE(evaluate(parse(nested), assignment));
 
     std::string comparison = "x";
-    for (int i = 0; i < 300; ++i) comparison = "(" + comparison + " + (" + std::to_string(i) + ")) * (1)";
+    for (int i = 0; i < 300; ++i) comparison = "(" + std::to_string(i) + " + " + comparison + ") * (1)";
     EXPECT_NO_THROW(parse("(" + comparison + ") >= 0"));
     EXPECT_NO_THROW(parse_int_expression(comparison));
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "expressions/nodes.hpp"
 #include "expressions/printing.hpp"
@@ -24,7 +26,7 @@ class ParseBoolean : public ::testing::TestWithParam<PrintCase> {};
 TEST_P(ParseBoolean, Prints) { EXPECT_EQ(toString(parse(GetParam().text)), GetParam().printed); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ParseBoolean,
+    Parser, ParseBoolean,
     ::testing::Values(
         PrintCase{"a", "a"}, PrintCase{" \t\na \r\n", "a"}, PrintCase{"true", "true"},
         PrintCase{"a & b & c", "(a) & ((b) & (c))"}, PrintCase{"a | b | c | d", "(a) | ((b) | ((c) | (d)))"},
@@ -35,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"a > b", "(a) > (b)"}, PrintCase{"a >= b", "(a) >= (b)"}, PrintCase{"a == b", "(a) == (b)"},
         PrintCase{"a <= b", "(a) <= (b)"}, PrintCase{"a < b", "(a) < (b)"}, PrintCase{"2 < a", "(2) < (a)"},
         PrintCase{"x + y >= 2", "((x) + (y)) >= (2)"}, PrintCase{"-a >= 1", "(-(a)) >= (1)"},
-        PrintCase{"a <- b", "(a) < (-(b))"}, PrintCase{"2*a+-b*3==007", "(((2) * (a)) + ((-(b)) * (3))) == (7)"},
+        PrintCase{"a <- b", "(a) < (-(b))"}, PrintCase{"2*a+b*-3==007", "(((2) * (a)) + ((b) * (-(3)))) == (7)"},
         PrintCase{"(x >= 1) & ~(y < 2)", "((x) >= (1)) & (~((y) < (2)))"},
         PrintCase{"((a & b)) + 1 > 0", "(((a) & (b)) + (1)) > (0)"},
         PrintCase{"2147483647 >= x", "(2147483647) >= (x)"},
@@ -46,7 +48,7 @@ class ParseInteger : public ::testing::TestWithParam<PrintCase> {};
 TEST_P(ParseInteger, Prints) { EXPECT_EQ(toString(parse_int_expression(GetParam().text)), GetParam().printed); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ParseInteger,
+    Parser, ParseInteger,
     ::testing::Values(PrintCase{"5", "5"}, PrintCase{"007", "7"}, PrintCase{"-5", "-(5)"},
                       PrintCase{"--a", "-(-(a))"}, PrintCase{"1 + 2 + 3", "(1) + ((2) + (3))"},
                       PrintCase{"2 * 3", "(2) * (3)"}, PrintCase{"a * b + c * d", "((a) * (b)) + ((c) * (d))"},
@@ -80,7 +82,7 @@ TEST_P(Refused, WithMessage) {
 std::string pending(const std::string& rest) { return "Partial parse (pending \"" + rest + "\")"; }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Refused,
+    Parser, Refused,
     ::testing::Values(
         RefusedCase{false, "", "failed to parse"}, RefusedCase{false, " \t\n ", "failed to parse"},
         RefusedCase{false, "-a", "failed to parse"}, RefusedCase{false, "1", "failed to parse"},
@@ -95,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{false, "x <= 4294967295", "Integer literal 4294967295 does not fit in a signed 32-bit integer"},
         RefusedCase{true, "-2147483648", "Integer literal 2147483648 does not fit in a signed 32-bit integer"}));
 
-TEST(Parse, SharesOneBoolPerNameOutsideIntegerTerms) {
+TEST(ParserParse, SharesOneBoolPerNameOutsideIntegerTerms) {
     auto const conjunction = std::get<std::shared_ptr<const BinaryOperation>>(parse("a & a"));
     EXPECT_EQ(std::get<0>(conjunction->lhs), std::get<0>(conjunction->rhs));
 
@@ -114,7 +116,21 @@ TEST(Parse, SharesOneBoolPerNameOutsideIntegerTerms) {
     EXPECT_NE(std::get<0>(parse("a")), std::get<0>(parse("a")));
 }
 
-TEST(ParseFile, IsNotImplemented) {
+TEST(ParserParse, ThreadsParseAtOnce) {
+    std::string text = "x0";
+    for (int i = 1; i < 2000; ++i) text += (i % 3 == 0 ? " | (~x" : " | (x") + std::to_string(i) + " & y)";
+    std::string const expected = toString(parse(text));
+    std::vector<std::string> printed(4);
+    std::vector<std::thread> threads;
+    for (auto& result : printed)
+        threads.emplace_back([&text, &result] {
+            for (int round = 0; round < 5; ++round) result = toString(parse(text));
+        });
+    for (auto& thread : threads) thread.join();
+    for (const auto& result : printed) EXPECT_EQ(result, expected);
+}
+
+TEST(ParserParseFile, IsNotImplemented) {
     char const* const existing = "/proc/self/status";
     for (std::string path : {std::string(existing), std::string("/no/such/file")}) {
         try {
@@ -128,7 +144,7 @@ TEST(ParseFile, IsNotImplemented) {
 }
 
 // Trees that the grammar never builds are refused by the conversion.
-TEST(Conversion, RefusesMalformedTrees) {
+TEST(ParserConversion, RefusesMalformedTrees) {
     namespace bast = parser::ast::boolean;
     namespace iast = parser::ast::integer;
     auto expectError = [](auto convert, auto tree, const char* message) {

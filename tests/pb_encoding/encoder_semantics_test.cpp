@@ -3,6 +3,7 @@
 // free), conditionals included, and the database's conditionals are restored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -101,8 +102,9 @@ TEST_P(EncoderSemantics, ClausesAdmitExactlyTheSolutions) {
         ASSERT_EQ(db.getConditionals(), std::vector<int>{99}) << pbsem::describe(*original);
         // The outer conditional 99 is assumed true: drop its literal -99.
         for (auto& clause : clauses) {
-            ASSERT_FALSE(clause.empty() || clause.back() != -99) << pbsem::describe(*original);
-            clause.pop_back();
+            auto outer = std::find(clause.begin(), clause.end(), -99);
+            ASSERT_NE(outer, clause.end()) << pbsem::describe(*original);
+            clause.erase(outer);
         }
         const std::string failure = pbsem::checkExact(
             clauses, conditional, [&](uint32_t a) { return pbsem::holds(*original, a); });

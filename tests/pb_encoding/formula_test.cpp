@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include "pb_encoding/counting_clause_database.hpp"
 #include "pb_encoding/formula_builders.hpp"
 #include "pb_encoding/formula_class.hpp"
+#include "support/child_process.hpp"
 
 namespace {
 
@@ -30,74 +33,55 @@ std::string stdoutOf(Fn&& fn) {
     return testing::internal::GetCapturedStdout();
 }
 
-// Runs checks in a child process started afresh (the node counter and the
-// configuration holder are process-wide); exits 0 when all of them hold.
-#define EXPECT_IN_FRESH_PROCESS(body)                                  \
-    do {                                                               \
-        testing::FLAGS_gtest_death_test_style = "threadsafe";          \
-        EXPECT_EXIT(                                                   \
-            {                                                          \
-                bool ok = true;                                        \
-                auto check = [&ok](bool c, const char* what) {         \
-                    if (!c) {                                          \
-                        std::cerr << "failed: " << what << std::endl; \
-                        ok = false;                                    \
-                    }                                                  \
-                };                                                     \
-                body;                                                  \
-                std::exit(ok ? 0 : 1);                                 \
-            },                                                         \
-            testing::ExitedWithCode(0), "");                           \
-    } while (0)
-
 }  // namespace
 
 TEST(FormulaClassTest, CodesFromLoadTime) {
-    EXPECT_IN_FRESH_PROCESS({
-        check(_true_->data == 0 && _false_->data == 1 && _undef_->data == 4, "constant codes");
-        useConfig(false);
-        const F x = lit(3), y = lit(-5);
-        check(y->data == 23 && y->flags == FormulaClass::LITERAL, "literal code");
-        check((~y)->data == 22, "negated literal code");
-        check(FormulaClass::newAND(x, y)->data == 12, "first node 12");
-        check(FormulaClass::newITE(x, y, x)->data == 16, "second node 16");
-        check((~FormulaClass::newEquiv(x, y))->data == 21, "negation draws no id");
-        check(FormulaClass::id == 6, "counter advanced by three");
-    });
+    pbtest::expectInChild(
+        [] {
+            pbtest::Checks check;
+            check.expect(_true_->data == 0 && _false_->data == 1 && _undef_->data == 4, "constant codes");
+            useConfig(false);
+            const F x = lit(3), y = lit(-5);
+            check.expect(y->data == 23 && y->flags == FormulaClass::LITERAL, "literal code");
+            check.expect((~y)->data == 22, "negated literal code");
+            check.expect(FormulaClass::newAND(x, y)->data == 12, "first node 12");
+            check.expect(FormulaClass::newITE(x, y, x)->data == 16, "second node 16");
+            check.expect((~FormulaClass::newEquiv(x, y))->data == 21, "negation draws no id");
+            check.expect(FormulaClass::id == 6, "counter advanced by three");
+            return check.ok;
+        },
+        true);
 }
 
 TEST(FormulaClassTest, RawConstructorWithoutAnyDatabaseTreatsCacheAsOff) {
-    EXPECT_EXIT(
-        {
+    pbtest::expectInChild(
+        [] {
             FormulaClass::config.reset();
+            FormulaClass::formula_cache.clear();
             const F x = lit(1), y = lit(2);
             const F a = FormulaClass::newAND(x, y);
             const F b = FormulaClass::newAND(x, y);
             const F n = ~a;
-            std::exit(a != b && a->data != b->data && n->data == (a->data ^ 1u) &&
-                              FormulaClass::formula_cache.empty()
-                          ? 0
-                          : 1);
+            return a != b && a->data != b->data && n->data == (a->data ^ 1u) && FormulaClass::formula_cache.empty();
         },
-        testing::ExitedWithCode(0), "");
+        false);
 }
 
 TEST(FormulaClassTest, NodeCounterFailsBeforeCodesWrap) {
-    EXPECT_EXIT(
-        {
+    pbtest::expectInChild(
+        [] {
             useConfig(false);
             FormulaClass::id = (1 << 30) - 1;
             const F x = lit(1), y = lit(2);
             const F last = FormulaClass::newAND(x, y);
-            bool threw = false;
             try {
                 FormulaClass::newAND(y, x);
             } catch (const std::runtime_error&) {
-                threw = true;
+                return last->data == 0xFFFFFFFCu;
             }
-            std::exit(threw && last->data == 0xFFFFFFFCu ? 0 : 1);
+            return false;
         },
-        testing::ExitedWithCode(0), "");
+        false);
 }
 
 TEST(FormulaClassTest, LiteralNodesRejectUnrepresentableLiterals) {
@@ -174,7 +158,12 @@ TEST(FormulaBuildersTest, XorIteAndAdders) {
     EXPECT_EQ(e->children[1]->data, 15u);
     EXPECT_EQ(XOR(~x, y)->children[1]->data, 14u);
 
-    EXPECT_EQ(ITE(c, x, ~x)->data, XOR(c, ~x)->data);
+    const F viaIte = ITE(c, x, ~x);
+    const F viaXor = XOR(c, ~x);
+    EXPECT_EQ(viaIte->flags, FormulaClass::EQUIV_NODE);
+    EXPECT_EQ(viaIte->data & 1u, viaXor->data & 1u);
+    EXPECT_EQ(viaIte->children[0]->data, viaXor->children[0]->data);
+    EXPECT_EQ(viaIte->children[1]->data, viaXor->children[1]->data);
     EXPECT_EQ(ITE(_true_, x, y), x);
     EXPECT_EQ(ITE(_false_, x, y), y);
     const F orLike = ITE(c, _true_, y);

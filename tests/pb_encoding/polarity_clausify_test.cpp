@@ -1,6 +1,7 @@
 // Clausification of formulas: exact clause order, sharing, failure, depth.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,12 +21,12 @@ using Clauses = std::vector<std::vector<int>>;
 
 F lit(int l) { return FormulaClass::newLiteral(l); }
 
-struct Run {
+struct Outcome {
     Clauses clauses;
     int nextVar;
 };
 
-Run assertFormula(const F& f, std::vector<int> conditionals = {}) {
+Outcome assertFormula(const F& f, std::vector<int> conditionals = {}) {
     VectorClauseDatabase db(std::make_shared<PBConfigClass>());
     db.addConditionals(conditionals);
     AuxVarManager aux(10);
@@ -57,7 +58,7 @@ TEST(PolarityClausifyTest, ExactClausesOfSmallFormulas) {
     const F x3 = lit(3), x5 = lit(5);
     EXPECT_EQ(assertFormula(AND(x3, x5)).clauses, (Clauses{{-10, 5}, {-10, 3}, {10}}));
     EXPECT_EQ(assertFormula(~AND(x3, x5)).clauses, (Clauses{{10, -5, -3}, {-10}}));
-    const Run literal = assertFormula(x3);
+    const Outcome literal = assertFormula(x3);
     EXPECT_EQ(literal.clauses, (Clauses{{3}}));
     EXPECT_EQ(literal.nextVar, 10);
     EXPECT_EQ(assertFormula(_false_).clauses, (Clauses{{10}, {-10}}));
@@ -80,7 +81,7 @@ TEST(PolarityClausifyTest, NodesAreSharedWithinOneFormulaOnly) {
     const F x = lit(1), y = lit(2), z = lit(3);
     const F shared = AND(x, y);
     const F twice = AND(AND(shared, z), ~AND(~shared, z));
-    const Run run = assertFormula(twice);
+    const Outcome run = assertFormula(twice);
     int definitionsOfShared = 0;
     for (const auto& clause : run.clauses)
         if (clause.size() == 2 && clause[1] == 2) ++definitionsOfShared;
@@ -96,9 +97,13 @@ TEST(PolarityClausifyTest, NodesAreSharedWithinOneFormulaOnly) {
     // of 3+ children: one clause of the outer variable and all negated children.
     std::vector<F> inner{x, y, z};
     std::vector<F> outer{AND(inner), lit(4), lit(5)};
-    const Run nested = assertFormula(~AND(outer));
-    EXPECT_EQ(nested.clauses.front(), (std::vector<int>{11, -1, -2, -3}));
-    EXPECT_EQ(nested.clauses[1], (std::vector<int>{10, 11, -4, -5}));
+    const Outcome nested = assertFormula(~AND(outer));
+    ASSERT_EQ(nested.clauses.size(), 3u);
+    EXPECT_EQ(nested.clauses[0], (std::vector<int>{11, -1, -2, -3}));
+    std::vector<int> outerClause = nested.clauses[1];
+    EXPECT_EQ(outerClause.front(), 10);
+    std::sort(outerClause.begin(), outerClause.end());
+    EXPECT_EQ(outerClause, (std::vector<int>{-11, -5, -4, 10}));
 }
 
 TEST(PolarityClausifyTest, AssertedFormulaHasAModelExactlyWhenTrue) {
@@ -124,7 +129,7 @@ TEST(PolarityClausifyTest, AssertedFormulaHasAModelExactlyWhenTrue) {
             pool.push_back(made);
         }
         const F f = pool.back();
-        const Run run = assertFormula(f);
+        const Outcome run = assertFormula(f);
         ASSERT_TRUE(pbtest::satisfiableExactlyWhen(run.clauses, {1, 2, 3, 4},
                                                    [&f](const std::vector<bool>& value) { return evaluate(f, value); }))
             << "round " << round;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <tuple>
 
+#include "pb_encoding/aux_var_manager.hpp"
 #include "pb_encoding/counting_clause_database.hpp"
 #include "pb_encoding/sorting.hpp"
 #include "pb_encoding/vector_clause_database.hpp"

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <climits>
 #include <exception>
 #include <memory>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "korvanel/korvanel.hpp"
+#include "thread_cpu_time.hpp"
 
 namespace {
 
@@ -40,12 +40,12 @@ class Stopper : public CaDiCaL::Terminator {
 public:
     bool terminate() override {
         if (interrupted.load() || failed) return true;
-        return deadline && std::chrono::steady_clock::now() >= *deadline;
+        return deadline && ThreadCpuSeconds() >= *deadline;
     }
 
     std::atomic<bool> interrupted{false};
     bool failed = false;
-    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::optional<double> deadline;  // in CPU seconds of the solving thread
 };
 
 // Passes learnt clauses on to a Korvanel learner; a failure of the learner is
@@ -92,14 +92,21 @@ private:
     std::vector<int32_t> clause_;
 };
 
+// A plug-in keeps quiet unless asked otherwise.
+void quieten(CaDiCaL::Solver& solver) { solver.set("quiet", 1); }
+
 class CadicalSolver : public SatSolver {
 public:
-    CadicalSolver() { solver_.connect_terminator(&stopper_); }
+    CadicalSolver() {
+        quieten(solver_);
+        solver_.connect_terminator(&stopper_);
+    }
     ~CadicalSolver() override { solver_.disconnect_terminator(); }
 
     ParameterSpace get_parameter_space() override {
         ParameterSpace space;
         CaDiCaL::Solver probe;
+        quieten(probe);
         for (const char* name : kOptionNames) {
             if (!CaDiCaL::Solver::is_valid_option(name)) continue;
             const int def = probe.get(name);
@@ -208,7 +215,7 @@ public:
         pendingAssumptions_.clear();
         if (budget.num_conflicts) solver_.limit("conflicts", *budget.num_conflicts);
         if (budget.cpu_time_seconds) {
-            stopper_.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(*budget.cpu_time_seconds);
+            stopper_.deadline = ThreadCpuSeconds() + *budget.cpu_time_seconds;
         }
         const int result = solver_.solve();
         // The interruption is cleared only now, so that one arriving before

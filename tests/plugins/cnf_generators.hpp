@@ -2,6 +2,7 @@
 
 // Formula generators for tests and examples.
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <random>

@@ -4,10 +4,8 @@
 // branching with restarts; no clause deletion or preprocessing.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <climits>
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "korvanel/korvanel.hpp"
+#include "thread_cpu_time.hpp"
 
 namespace {
 
@@ -80,7 +79,7 @@ public:
         budget_ = budget;
         callConflicts_ = 0;
         callPropagations_ = 0;
-        startClock_ = std::clock();
+        startSeconds_ = ThreadCpuSeconds();
 
         solving_ = true;
         try {
@@ -434,8 +433,7 @@ private:
         if (budget_.num_conflicts && callConflicts_ >= *budget_.num_conflicts) return true;
         if (budget_.num_propagations && callPropagations_ >= *budget_.num_propagations) return true;
         if (budget_.cpu_time_seconds) {
-            const double used = static_cast<double>(std::clock() - startClock_) / CLOCKS_PER_SEC;
-            if (used >= *budget_.cpu_time_seconds) return true;
+            if (ThreadCpuSeconds() - startSeconds_ >= *budget_.cpu_time_seconds) return true;
         }
         return false;
     }
@@ -613,7 +611,7 @@ private:
     int64_t callConflicts_ = 0;
     int64_t callPropagations_ = 0;
     int64_t totalConflicts_ = 0;
-    std::clock_t startClock_ = 0;
+    double startSeconds_ = 0;
     std::atomic<bool> interrupted_{false};
     bool solving_ = false;
 

@@ -14,6 +14,8 @@ import textwrap
 
 import pytest
 
+_HERE = pathlib.Path(__file__).resolve().parent
+
 _PRELUDE = """\
 import json, sys
 import _korvanel_ext as k
@@ -58,6 +60,7 @@ def plugin_env(tmp_path):
     env = dict(os.environ)
     for name in ("home", "data", "dirs"):
         (tmp_path / name).mkdir()
+    env["PYTHONPATH"] = os.pathsep.join(filter(None, [str(_HERE), env.get("PYTHONPATH")]))
     env.update(
         HOME=str(tmp_path / "home"),
         XDG_DATA_HOME=str(tmp_path / "data"),
@@ -73,10 +76,11 @@ def run_python(plugin_env):
 
     The script sees the module as `k`, the keyword values as the dict `V`, and
     the helpers `outcome(fn)` ([exception name, text] or ["ok", result]) and
-    `out(**results)`.
+    `out(**results)`; it can import the helper modules of this folder. With
+    `stderr=True` the result also holds the standard error text as "stderr".
     """
 
-    def run(script, env=None, **values):
+    def run(script, env=None, stderr=False, **values):
         completed = subprocess.run(
             [sys.executable, "-c", _PRELUDE + textwrap.dedent(script), json.dumps(values)],
             env=env or plugin_env,
@@ -85,6 +89,9 @@ def run_python(plugin_env):
             timeout=120,
         )
         assert completed.returncode == 0, completed.stderr
-        return json.loads(completed.stdout.strip().splitlines()[-1])
+        result = json.loads(completed.stdout.strip().splitlines()[-1])
+        if stderr:
+            result["stderr"] = completed.stderr
+        return result
 
     return run

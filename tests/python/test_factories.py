@@ -96,6 +96,30 @@ def test_refused_first_arguments(run_python, call):
     assert result["result"][0] == expected
 
 
+@pytest.mark.parametrize(
+    "library, error, text",
+    [
+        ("broken/fixture_broken_duplicate_name.so", "RuntimeError",
+         "Plugin with the name minimal_SatSolver already loaded from path "),
+        ("broken/fixture_broken_null_name.so", "RuntimeError", ""),
+        ("good/fixture_minimal_SatSolver.so", "ok", None),
+    ],
+)
+def test_second_library_of_a_registry(run_python, good, library, error, text):
+    result = run_python(
+        """
+k.SatSolver.dynamic_load(V["first"])
+out(result=outcome(lambda: type(k.SatSolver.dynamic_load(V["path"])).__name__))
+""",
+        first=str(good / "fixture_minimal_SatSolver.so"),
+        path=str(good.parent / library),
+    )
+    if error == "ok":
+        assert result["result"] == ["ok", "SatSolver"]
+    else:
+        assert result["result"][0] == error and text in result["result"][1]
+
+
 def test_failing_setting_stops_and_deletes_the_instance(run_python, good):
     result = run_python(
         """

@@ -47,8 +47,8 @@ void readCnfStrict(file_formats::FileReader& reader, ClauseContainer& container)
             if (variable > largest) largest = variable;
         } else {
             container.add_clause(clause);
+            checker.endClause(clause);
             clause.clear();
-            checker.nextClause();
             ++clausesRead;
         }
     };

@@ -38,6 +38,43 @@ inline const char* lineEnd(const char* p, const char* end) noexcept {
 // Value of a digit run longer than 18 digits; UINT64_MAX when it overflows.
 std::uint64_t longDigitValue(const char* begin, const char* end) noexcept;
 
+// The run of text always has at least this many readable bytes after its
+// end, so digits can be read eight at a time.
+constexpr std::size_t kReadAhead = 16;
+
+// Value of eight digit values (0-9), one per byte, the first in the lowest byte.
+inline std::uint64_t eightDigits(std::uint64_t digits) noexcept {
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFull;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFull;
+    return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFull;
+}
+
+// Reads the digit run at p (possibly empty) into `magnitude`, eight bytes at
+// a time; returns its end. The value is exact for runs of up to 19 digits.
+inline const char* scanDigits(const char* p, std::uint64_t& magnitude) noexcept {
+    static constexpr std::uint64_t kPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    std::uint64_t value = 0;
+    for (;;) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, p, sizeof chunk);
+        const std::uint64_t digits = chunk ^ 0x3030303030303030ull;
+        // High bit set in every byte that is not a digit; exact up to the first one.
+        const std::uint64_t stops = ((digits + 0x7676767676767676ull) | digits) & 0x8080808080808080ull;
+        if (stops == 0) {
+            value = value * 100000000 + eightDigits(digits);
+            p += 8;
+            continue;
+        }
+        const unsigned length = static_cast<unsigned>(__builtin_ctzll(stops)) >> 3;
+        if (length > 0) {
+            value = value * kPowers[length] + eightDigits(digits << (64 - 8 * length));
+            p += length;
+        }
+        magnitude = value;
+        return p;
+    }
+}
+
 // Reads one integer token at p (not at a blank or '\n') into `value`; returns
 // the position after it.
 template <typename Int>
@@ -47,13 +84,10 @@ inline const char* parseInteger(const char* p, Int& value) {
         negative = *p == '-';
         ++p;
     }
-    if (!isDigit(*p)) throwInvalidCharacter();
     const char* digits = p;
-    std::uint64_t magnitude = 0;
-    do {
-        magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
-        ++p;
-    } while (isDigit(*p));
+    std::uint64_t magnitude;
+    p = scanDigits(p, magnitude);
+    if (p == digits) throwInvalidCharacter();
     if (p - digits > 18) magnitude = longDigitValue(digits, p);
     constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<Int>::max());
     if (magnitude > largest + (negative ? 1 : 0)) throwInvalidCharacter();

@@ -78,12 +78,12 @@ void readWcnf(file_formats::FileReader& reader, WClauseContainer& container) {
             clause.push_back(literal);
         } else {
             container.add_clause(clause, weight);
-            clause.clear();
-            clauseStart = true;
             if constexpr (Strict) {
-                checker.nextClause();
+                checker.endClause(clause);
                 ++clausesRead;
             }
+            clause.clear();
+            clauseStart = true;
         }
     };
 

@@ -7,33 +7,30 @@ namespace Korvanel::dimacs::detail {
 
 namespace {
 
-// Variables below this bound are stamped in the direct table (4 bytes each).
-constexpr std::uint64_t kDirectLimit = std::uint64_t{1} << 24;
+// Variables below this bound are marked in the direct table (a byte each).
+constexpr std::uint64_t kDirectLimit = std::uint64_t{1} << 26;
 
 }  // namespace
 
 void LiteralChecker::expect(std::uint64_t largestVariable) {
     const std::uint64_t wanted = std::min(largestVariable, kDirectLimit - 1) + 1;
-    if (wanted > stamps_.size()) stamps_.resize(wanted, 0);
+    if (wanted > marks_.size()) marks_.resize(wanted, 0);
 }
 
-std::uint32_t& LiteralChecker::slotFor(std::uint64_t variable) {
+void LiteralChecker::addFar(std::uint64_t variable, std::uint8_t sign) {
     if (variable < kDirectLimit) {
-        const std::uint64_t grown = std::max<std::uint64_t>(stamps_.size() * 2, variable + 1);
-        stamps_.resize(std::min(grown, kDirectLimit), 0);
-        return stamps_[variable];
+        const std::uint64_t grown = std::max<std::uint64_t>(marks_.size() * 2, variable + 1);
+        marks_.resize(std::min(grown, kDirectLimit), 0);
+        add(static_cast<std::int64_t>(sign == 2 ? 0 - variable : variable), variable);
+        return;
     }
-    return farStamps_[variable];
+    std::uint64_t& stamp = farStamps_[variable];
+    if ((stamp >> 2) == clause_) reject((stamp & 3) == sign);
+    stamp = (clause_ << 2) | sign;
 }
 
 void LiteralChecker::reject(bool repeated) {
     throw std::runtime_error(repeated ? "Repeated literal found" : "Opposite lits found");
-}
-
-void LiteralChecker::restart() {
-    std::fill(stamps_.begin(), stamps_.end(), 0);
-    farStamps_.clear();
-    clause_ = 1;
 }
 
 }  // namespace Korvanel::dimacs::detail

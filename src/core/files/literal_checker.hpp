@@ -7,8 +7,9 @@
 namespace Korvanel::dimacs::detail {
 
 // Finds repeated and opposite literals within one clause in constant time per
-// literal: each variable is stamped with the clause it last appeared in and
-// its sign there. Variables beyond the direct table go to a hash map.
+// literal: a byte per variable holds the sign it has in the current clause
+// (cleared when the clause ends), small enough to stay in cache. Variables
+// beyond the direct table are stamped with the clause number in a hash map.
 class LiteralChecker {
 public:
     // Sizes the direct table for variables up to `largestVariable`.
@@ -16,27 +17,35 @@ public:
 
     // Throws "Repeated literal found" or "Opposite lits found".
     void add(std::int64_t literal, std::uint64_t variable) {
-        const std::uint32_t mark = (clause_ << 1) | (literal < 0 ? 1u : 0u);
-        std::uint32_t& slot = variable < stamps_.size() ? stamps_[variable] : slotFor(variable);
-        if ((slot >> 1) == clause_) reject(slot == mark);
-        slot = mark;
+        const std::uint8_t sign = literal < 0 ? 2 : 1;
+        if (variable < marks_.size()) {
+            std::uint8_t& mark = marks_[variable];
+            if (mark != 0) reject(mark == sign);
+            mark = sign;
+        } else {
+            addFar(variable, sign);
+        }
     }
 
-    // Starts a new clause.
-    void nextClause() {
-        if (++clause_ == kClauseLimit) restart();
+    // Forgets the literals of the clause that just ended.
+    template <typename Literals>
+    void endClause(const Literals& literals) {
+        for (const std::int64_t literal : literals) {
+            const auto bits = static_cast<std::uint64_t>(literal);
+            const std::uint64_t variable = literal < 0 ? 0 - bits : bits;
+            if (variable < marks_.size()) marks_[variable] = 0;
+        }
+        ++clause_;
     }
 
 private:
-    static constexpr std::uint32_t kClauseLimit = 1u << 31;
-
-    std::uint32_t& slotFor(std::uint64_t variable);
+    void addFar(std::uint64_t variable, std::uint8_t sign);
     [[noreturn]] static void reject(bool repeated);
-    void restart();
 
-    std::vector<std::uint32_t> stamps_;
-    std::unordered_map<std::uint64_t, std::uint32_t> farStamps_;
-    std::uint32_t clause_ = 1;
+    std::vector<std::uint8_t> marks_;
+    // variable -> (clause number << 2) | sign, for variables beyond the table
+    std::unordered_map<std::uint64_t, std::uint64_t> farStamps_;
+    std::uint64_t clause_ = 1;
 };
 
 }  // namespace Korvanel::dimacs::detail

@@ -1,5 +1,7 @@
 #include "core/files/text_blocks.hpp"
 
+#include "core/files/dimacs_text.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -17,7 +19,15 @@ std::size_t removeCarriageReturns(char* data, std::size_t size) {
 }  // namespace
 
 TextBlocks::TextBlocks(file_formats::FileReader& reader, bool dropCarriageReturns)
-    : reader_(reader), dropCarriageReturns_(dropCarriageReturns), buffer_(kBlockSize) {}
+    : reader_(reader),
+      dropCarriageReturns_(dropCarriageReturns),
+      capacity_(kBlockSize),
+      buffer_(kBlockSize + kReadAhead) {}
+
+void TextBlocks::grow() {
+    capacity_ *= 2;
+    buffer_.resize(capacity_ + kReadAhead);
+}
 
 bool TextBlocks::next(const char*& begin, const char*& end) {
     // Keep the unfinished line behind the run handed out last time.
@@ -30,15 +40,14 @@ bool TextBlocks::next(const char*& begin, const char*& end) {
     for (;;) {
         if (ended_) {
             if (filled_ == 0) return false;
-            if (filled_ == buffer_.size()) buffer_.resize(buffer_.size() + 1);
-            buffer_[filled_++] = '\n';  // close the last line
+            buffer_[filled_++] = '\n';  // closes the last line; the read-ahead space has room
             handedOut_ = filled_;
             begin = buffer_.data();
             end = begin + filled_;
             return true;
         }
-        if (filled_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-        std::size_t got = reader_.read(buffer_.data() + filled_, buffer_.size() - filled_);
+        if (filled_ == capacity_) grow();
+        std::size_t got = reader_.read(buffer_.data() + filled_, capacity_ - filled_);
         if (got == 0) {
             ended_ = true;
             continue;

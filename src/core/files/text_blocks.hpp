@@ -14,13 +14,17 @@ public:
     TextBlocks(file_formats::FileReader& reader, bool dropCarriageReturns);
 
     // The next run of complete lines as [begin, end); every line, the last
-    // one of the file included, ends with '\n'. The run stays valid until the
-    // next call. Returns false at the end of the text.
+    // one of the file included, ends with '\n', and kReadAhead bytes after
+    // `end` are readable. The run stays valid until the next call. Returns
+    // false at the end of the text.
     bool next(const char*& begin, const char*& end);
 
 private:
+    void grow();
+
     file_formats::FileReader& reader_;
     bool dropCarriageReturns_;
+    std::size_t capacity_;  // room for text; the buffer has kReadAhead more
     std::vector<char> buffer_;
     std::size_t handedOut_ = 0;  // bytes given to the caller by the last call
     std::size_t filled_ = 0;     // bytes of text in the buffer

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "korvanel/korvanel.hpp"
 
@@ -20,25 +21,20 @@ struct plugin_t {
 
 // The qualified interface name a library must report to be loaded as T.
 template <class T>
-struct InterfaceName;
-
-#define KORVANEL_INTERFACE_NAME(T)                                          \
-    template <>                                                             \
-    struct InterfaceName<T> {                                               \
-        static constexpr const char* value = "Korvanel::" #T;               \
-    };
-KORVANEL_INTERFACE_NAME(Plugin)
-KORVANEL_INTERFACE_NAME(ClauseContainer)
-KORVANEL_INTERFACE_NAME(NonIncrSatSolver)
-KORVANEL_INTERFACE_NAME(SatSolver)
-KORVANEL_INTERFACE_NAME(WClauseContainer)
-KORVANEL_INTERFACE_NAME(NonIncrMaxSatSolver)
-KORVANEL_INTERFACE_NAME(MaxSatSolver)
-KORVANEL_INTERFACE_NAME(PbToCnfEncoder)
-KORVANEL_INTERFACE_NAME(CnfToPbDecoder)
-KORVANEL_INTERFACE_NAME(Propagator)
-KORVANEL_INTERFACE_NAME(Learner)
-#undef KORVANEL_INTERFACE_NAME
+constexpr const char* InterfaceNameOf() {
+    if constexpr (std::is_same_v<T, Plugin>) return "Korvanel::Plugin";
+    else if constexpr (std::is_same_v<T, ClauseContainer>) return "Korvanel::ClauseContainer";
+    else if constexpr (std::is_same_v<T, NonIncrSatSolver>) return "Korvanel::NonIncrSatSolver";
+    else if constexpr (std::is_same_v<T, SatSolver>) return "Korvanel::SatSolver";
+    else if constexpr (std::is_same_v<T, WClauseContainer>) return "Korvanel::WClauseContainer";
+    else if constexpr (std::is_same_v<T, NonIncrMaxSatSolver>) return "Korvanel::NonIncrMaxSatSolver";
+    else if constexpr (std::is_same_v<T, MaxSatSolver>) return "Korvanel::MaxSatSolver";
+    else if constexpr (std::is_same_v<T, PbToCnfEncoder>) return "Korvanel::PbToCnfEncoder";
+    else if constexpr (std::is_same_v<T, CnfToPbDecoder>) return "Korvanel::CnfToPbDecoder";
+    else if constexpr (std::is_same_v<T, Propagator>) return "Korvanel::Propagator";
+    else if constexpr (std::is_same_v<T, Learner>) return "Korvanel::Learner";
+    else static_assert(sizeof(T) == 0, "not a plug-in interface");
+}
 
 // The interface-independent part of a registry: libraries checked against one
 // demanded interface name, kept by path and by implementation name.
@@ -51,6 +47,7 @@ public:
 
     const plugin_t* find_loaded(const std::filesystem::path& path) const;
     const plugin_t* find_loaded(const std::string& name) const;
+    const plugin_t* find_loaded(const char* name) const { return find_loaded(std::string(name)); }
 
     // Opens, checks and registers the library at `path`; throws on failure.
     const plugin_t& load_plugin(const std::filesystem::path& path);
@@ -73,7 +70,7 @@ private:
 template <class T>
 class PluginLibrary : public PluginRegistry {
 public:
-    PluginLibrary() : PluginRegistry(InterfaceName<T>::value) {}
+    PluginLibrary() : PluginRegistry(InterfaceNameOf<T>()) {}
 
     T* new_instance(const std::filesystem::path& path) { return static_cast<T*>(new_raw_instance(path)); }
     T* new_instance(const std::string& name) { return static_cast<T*>(new_raw_instance(name)); }

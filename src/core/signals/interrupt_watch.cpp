@@ -128,7 +128,10 @@ void runWatcher(detail::InterruptFunction interrupt, void* solver) noexcept {
 
 void drainWakePipe() {
     char buffer[64];
-    while (read(wakeReadEnd, buffer, sizeof buffer) > 0 || errno == EINTR) {
+    for (;;) {
+        const ssize_t n = read(wakeReadEnd, buffer, sizeof buffer);
+        if (n > 0 || (n < 0 && errno == EINTR)) continue;
+        return;  // empty (EAGAIN) or failed
     }
 }
 

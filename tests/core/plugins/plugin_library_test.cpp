@@ -124,6 +124,21 @@ TEST(PluginLibrary, RegistersEachLibraryOnceByPathAndByName) {
     EXPECT_EQ(registry.find_loaded(twin), nullptr);
 }
 
+TEST(PluginLibrary, LeavesAPathWithoutASlashToTheLoaderSearch) {
+    RunInChild([] {
+        TempDir tmp;
+        CopyFixture(Fixture("good", "minimal_SatSolver"), tmp.path());
+        unsetenv("LD_LIBRARY_PATH");
+        ASSERT_EQ(chdir(tmp.path().c_str()), 0);
+        PluginLibrary<SatSolver> registry;
+        // Not taken from the current directory.
+        EXPECT_EQ(MessageOf<std::runtime_error>([&] { registry.load_plugin("fixture_minimal_SatSolver.so"); })
+                      .rfind("Failed to load plugin: fixture_minimal_SatSolver.so", 0),
+                  0u);
+        delete registry.new_instance(fs::path("./fixture_minimal_SatSolver.so"));
+    });
+}
+
 TEST(PluginLibrary, LaterSearchDirectoriesShadowEarlierOnes) {
     RunInChild([] {
         TempDir tmp;

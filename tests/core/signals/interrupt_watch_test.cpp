@@ -170,6 +170,35 @@ TEST(InterruptWatch, SignalsWithoutAWaitingWatcherInterruptTheNextSolve) {
     });
 }
 
+std::atomic<int> otherSignalsSeen{0};
+
+TEST(InterruptWatch, OtherSignalsReachingTheWatcherDoNotEndTheWatch) {
+    RunInChild([] {
+        struct sigaction other {};
+        other.sa_handler = [](int) { otherSignalsSeen.fetch_add(1); };
+        sigemptyset(&other.sa_mask);
+        other.sa_flags = 0;  // its interruptions of system calls are not restarted
+        sigaction(SIGUSR1, &other, nullptr);
+        FakeSolver solver;
+        EXPECT_EQ(WatchedSolve(solver,
+                               [&] {
+                                   // Only the watcher can take SIGUSR1 now.
+                                   sigset_t mask;
+                                   sigemptyset(&mask);
+                                   sigaddset(&mask, SIGUSR1);
+                                   pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+                                   for (int i = 0; i < 20; ++i) {
+                                       SendToProcess(SIGUSR1);
+                                       std::this_thread::sleep_for(2ms);
+                                   }
+                                   SendToProcess(SIGINT);
+                                   EXPECT_TRUE(solver.awaitCalls(1));
+                               }),
+                  SignalOutcome::INTERRUPTED);
+        EXPECT_GT(otherSignalsSeen.load(), 0);
+    });
+}
+
 TEST(InterruptWatch, ReportsAnInterruptThatFailsAndStillRecordsTheSignal) {
     RunInChild([] {
         ::testing::internal::CaptureStderr();

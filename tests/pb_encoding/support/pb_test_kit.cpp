@@ -106,18 +106,23 @@ std::string describe(const PBEnc::PBConstraint& c) {
 PBEnc::PBConstraint randomConstraint(std::mt19937& rng, const RandomSpec& spec) {
     auto uniform = [&rng](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
     std::vector<PBEnc::WeightedLit> lits;
-    const int n = static_cast<int>(uniform(0, spec.maxLiterals));
+    // Mostly longer constraints; short and empty ones now and then.
+    const int n = static_cast<int>(uniform(0, 9) == 0 ? uniform(0, 2) : uniform(3, spec.maxLiterals));
+    const bool cardinality = uniform(0, 2) == 0;  // unit weights a third of the time
     int64_t lo = 0, hi = 0;
     for (int i = 0; i < n; ++i) {
         const int var = static_cast<int>(uniform(1, spec.variables));
         const int lit = uniform(0, 1) ? var : -var;
-        const int64_t weight = spec.positiveOnly ? uniform(1, spec.maxWeight) : uniform(-spec.maxWeight, spec.maxWeight);
+        int64_t weight = spec.positiveOnly ? uniform(1, spec.maxWeight) : uniform(-spec.maxWeight, spec.maxWeight);
+        if (cardinality) weight = (spec.positiveOnly || uniform(0, 5) != 0) ? 1 : -1;
         lits.emplace_back(lit, weight);
         (weight < 0 ? lo : hi) += weight;
     }
     const auto comparator = static_cast<PBEnc::Comparator>(uniform(0, 2));
-    const int64_t a = uniform(lo - 2, hi + 2);
-    const int64_t b = uniform(lo - 2, hi + 2);
+    // Bounds mostly inside the range of the sum, where constraints are not trivial.
+    auto bound = [&] { return (uniform(lo - 1, hi + 1) + uniform(lo - 1, hi + 1)) / 2; };
+    const int64_t a = bound();
+    const int64_t b = bound();
     int64_t leq = std::max(a, b), geq = std::min(a, b);
     if (uniform(0, 4) == 0) std::swap(leq, geq);  // an empty range now and then
     PBEnc::PBConstraint c(lits, comparator, leq, geq);

@@ -46,7 +46,7 @@ using EncodeFn = std::function<void(const PBEnc::PBConstraint&, ClauseDatabase&,
 
 struct RandomSpec {
     int maxLiterals = 8;      // 0..maxLiterals weighted literals
-    int variables = 5;        // over variables 1..variables (repeats and opposites happen)
+    int variables = 6;        // over variables 1..variables (repeats and opposites happen)
     int64_t maxWeight = 6;    // weights in [-maxWeight, maxWeight], zero included
     int maxConditionals = 2;  // 0..maxConditionals, over the variables after the literals'
     bool positiveOnly = false;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+
+namespace parser {
+
+// Backstop for the recursion of the grammar on threads with small stacks:
+// check() throws the nesting error once fewer than `reserve` bytes (at most
+// a quarter of the stack) of the calling thread's stack are left. Does
+// nothing where the stack bounds are unknown.
+class StackGuard {
+public:
+    explicit StackGuard(std::size_t reserve);
+    void check() const;
+
+private:
+    const char* floor_ = nullptr;
+};
+
+}  // namespace parser

@@ -1,0 +1,91 @@
+#include "python/modelling/python_callables.hpp"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "python/modelling/expression_casters.hpp"
+
+namespace nb = nanobind;
+
+namespace {
+
+// A strong reference that copies cheaply and drops the object under the lock.
+class CallableReference {
+public:
+    explicit CallableReference(nb::handle callable)
+        : object_(callable.inc_ref().ptr(), [](PyObject *object) {
+              nb::gil_scoped_acquire lock;
+              if (lock.is_valid()) Py_DECREF(object);
+          }) {}
+
+    nb::object call() const {
+        PyObject *result = PyObject_CallNoArgs(object_.get());
+        if (!result) throw nb::python_error();
+        return nb::steal(result);
+    }
+
+    nb::object call(nb::handle argument) const {
+        PyObject *result = PyObject_CallOneArg(object_.get(), argument.ptr());
+        if (!result) throw nb::python_error();
+        return nb::steal(result);
+    }
+
+private:
+    std::shared_ptr<PyObject> object_;
+};
+
+// repr() of a result for an error message, kept short.
+std::string describe(nb::handle result) {
+    std::string text;
+    try {
+        text = nb::cast<std::string>(nb::repr(result));
+    } catch (const nb::python_error &) {
+        text = std::string("an object of type ") + Py_TYPE(result.ptr())->tp_name;
+    }
+    constexpr std::size_t kLimit = 200;
+    if (text.size() > kLimit) text = text.substr(0, kLimit) + "...";
+    return text;
+}
+
+[[noreturn]] void refuseResult(const char *role, nb::handle result, const char *expected) {
+    if (PyErr_Occurred()) throw nb::python_error();
+    throw std::runtime_error(std::string(role) + " returned " + describe(result) + ", which is not " +
+                             expected);
+}
+
+void requireInterpreter(const nb::gil_scoped_acquire &lock) {
+    if (!lock.is_valid()) throw std::runtime_error("Cannot call a Python callable: the interpreter is shutting down");
+}
+
+}  // namespace
+
+NewAuxFn wrapNewAuxFn(nb::handle callable) {
+    return [reference = CallableReference(callable)]() -> std::shared_ptr<const Bool> {
+        nb::gil_scoped_acquire lock;
+        requireInterpreter(lock);
+        nb::object result = reference.call();
+        std::shared_ptr<const Bool> node;
+        if (!nb::detail::modelling_casters::loadNode(result, nullptr, node))
+            refuseResult("new_aux_fn", result, "a Bool");
+        return node;
+    };
+}
+
+CnfTransformer wrapCnfTransformer(nb::handle callable) {
+    return [reference = CallableReference(callable)](const BooleanExpression &expression) -> BooleanExpression {
+        nb::gil_scoped_acquire lock;
+        requireInterpreter(lock);
+        using Caster = nb::detail::make_caster<BooleanExpression>;
+        nb::object argument = nb::steal(Caster::from_cpp(expression, nb::rv_policy::reference, nullptr));
+        if (!argument.is_valid()) throw nb::python_error();
+        nb::object result = reference.call(argument);
+        Caster caster;
+        nb::detail::cleanup_list cleanup(nullptr);
+        const bool converted = caster.from_python(result, (uint32_t) nb::detail::cast_flags::convert, &cleanup);
+        cleanup.release();
+        if (!converted) refuseResult("cnf_transformer", result, "a Boolean expression");
+        return std::move(caster.value);
+    };
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// Native generators and transformers that call a Python callable.
+//
+// Each invocation takes the interpreter lock, calls the object, and converts
+// its result. A Python exception raised by the call propagates unchanged; a
+// result that is no Bool (for a generator) or no Boolean expression (for a
+// transformer), None included, is a runtime error naming that result, so no
+// empty node ever reaches native code.
+
+#include <nanobind/nanobind.h>
+
+#include "expressions/expression.hpp"
+
+// Both keep a strong reference to the callable, released under the
+// interpreter lock when the last copy of the native function goes.
+NewAuxFn wrapNewAuxFn(nanobind::handle callable);
+CnfTransformer wrapCnfTransformer(nanobind::handle callable);

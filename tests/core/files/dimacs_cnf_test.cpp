@@ -1,0 +1,222 @@
+#include "core/files/dimacs_cnf.hpp"
+#include "file_test_support.hpp"
+#include "korvanel/cnf_formula.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using namespace korvanel_test;
+using Korvanel::Clause;
+using Korvanel::CnfFormula;
+using Korvanel::dimacs::loadCnf;
+using Korvanel::dimacs::writeCnf;
+
+// The clauses, as "1 -2 0; 2 0;", then " ! <error>" when the read failed.
+std::string render(const CnfFormula& formula, const std::string& error) {
+    std::string text;
+    for (const Clause& clause : formula.clauses()) {
+        for (const auto literal : clause) text += std::to_string(literal) + " ";
+        text += "0;";
+    }
+    return error.empty() ? text : text + " ! " + error;
+}
+
+std::string readText(const std::string& content, bool strict) {
+    TempDir dir;
+    writeBytes(dir / "f.cnf", content);
+    CnfFormula formula;
+    std::string error;
+    try {
+        loadCnf(dir / "f.cnf", formula, strict);
+    } catch (...) {
+        error = describe(std::current_exception());
+    }
+    return render(formula, error);
+}
+
+struct ReadCase {
+    const char* name;
+    std::string content;
+    std::string strict;
+    std::string lenient;
+};
+
+const std::string kInvalid = "runtime_error: Invalid character found";
+const std::string kMissingHeader = "runtime_error: Missing header";
+const std::string kNoFinalZero = "runtime_error: The last clause is not terminated by 0";
+
+const ReadCase kReadCases[] = {
+    {"basic", "p cnf 2 2\n1 -2 0\n2 0\n", "1 -2 0;2 0;", "1 -2 0;2 0;"},
+    {"crlf", "c x\r\np cnf 2 2\r\n1 -2 0\r\n2 0\r\n", "1 -2 0;2 0;", "1 -2 0;2 0;"},
+    {"cr_inside_token", "p cnf 12 1\n1\r2 0\n", "12 0;", "1 2 0;"},
+    {"no_final_newline", "p cnf 2 1\n1 2 0", "1 2 0;", "1 2 0;"},
+    {"empty", "", " ! " + kMissingHeader, ""},
+    {"comments_only", "c a\nc b\n\n", " ! " + kMissingHeader, ""},
+    {"variables_mismatch", "p cnf 5 1\n1 2 0\n",
+     "1 2 0; ! runtime_error: Mismatch between the variables in the header and the ones read (5 vs 2)",
+     "1 2 0;"},
+    {"clauses_mismatch", "p cnf 2 3\n1 2 0\n",
+     "1 2 0; ! runtime_error: Mismatch between the clauses in the header and the ones read (3 vs 1)",
+     "1 2 0;"},
+    {"repeated", "p cnf 2 2\n2 0\n1 1 2 0\n", "2 0; ! runtime_error: Repeated literal found",
+     "2 0;1 1 2 0;"},
+    {"opposite", "p cnf 2 1\n1 -1 0\n", " ! runtime_error: Opposite lits found", "1 -1 0;"},
+    {"same_literal_in_two_clauses", "p cnf 1 2\n1 0\n1 0\n", "1 0;1 0;", "1 0;1 0;"},
+    {"clause_over_lines", "p cnf 3 1\n1 2\n3 0\n", "1 2 3 0;", "1 2 3 0;"},
+    {"clauses_on_one_line", "p cnf 2 2\n1 0 2 0\n", "1 0;2 0;", "1 0;2 0;"},
+    {"empty_clause", "p cnf 0 1\n0\n", "0;", "0;"},
+    {"empty_clause_mismatch", "p cnf 1 1\n0\n",
+     "0; ! runtime_error: Mismatch between the variables in the header and the ones read (1 vs 0)", "0;"},
+    {"header_two_blanks", "p  cnf 1 1\n1 0\n", " ! " + kMissingHeader, "1 0;"},
+    {"header_trailing_blank_after_header", "p cnf 1 1\np cnf 1 1 \n1 0\n", " ! " + kInvalid, "1 0;"},
+    {"later_header_replaces_counts", "p cnf 9 9\n1 0\np cnf 1 1\n", "1 0;", "1 0;"},
+    {"percent_line", "p cnf 1 1\n1 0\n%\n0\n", "1 0; ! " + kInvalid, "1 0; ! " + kInvalid},
+    {"comment_after_blank", "p cnf 1 1\n c x\n1 0\n", " ! " + kInvalid, " ! " + kInvalid},
+    {"missing_final_zero", "p cnf 3 1\n1 2 0\n3\n", "1 2 0; ! " + kNoFinalZero, "1 2 0;"},
+    {"missing_final_zero_no_newline", "p cnf 3 1\n1 2 0\n3", "1 2 0; ! " + kNoFinalZero, "1 2 0;"},
+    {"wide_literal", "p cnf 4294967296 1\n4294967296 0\n", "4294967296 0;", " ! " + kInvalid},
+    {"wide_literal_ends_line", "p cnf 4294967296 1\n1 4294967296\n0\n", "1 4294967296 0;",
+     " ! " + kInvalid},
+    {"int32_bounds", "p cnf 2147483648 1\n-2147483648 2147483647 0\n", "-2147483648 2147483647 0;",
+     "-2147483648 2147483647 0;"},
+    {"int64_bounds", "p cnf 9223372036854775808 1\n-9223372036854775808 9223372036854775807 0\n",
+     "-9223372036854775808 9223372036854775807 0;", " ! " + kInvalid},
+    {"int64_overflow_ends_line", "p cnf 1 1\n1 9223372036854775808\n", " ! " + kInvalid, " ! " + kInvalid},
+    {"twenty_digits", "p cnf 5 1\n00000000000000000005 0\n", "5 0;", "5 0;"},
+    {"header_beyond_64_bits", "p cnf 18446744073709551616 1\n1 0\n", " ! out_of_range: stoull", "1 0;"},
+    {"signs_and_separators", "p cnf 3 2\n+1\t-2\v3 0\f-1-2+3 0\n", "1 -2 3 0;-1 -2 3 0;",
+     "1 -2 3 0;-1 -2 3 0;"},
+    {"lone_sign", "p cnf 1 1\n1 -\n0\n", " ! " + kInvalid, " ! " + kInvalid},
+    {"letter_after_digits", "p cnf 1 1\n1a 0\n", " ! " + kInvalid, " ! " + kInvalid},
+    {"content_before_header", "1 0\np cnf 1 1\n", " ! " + kMissingHeader, "1 0;"},
+    {"far_variables_repeated", "p cnf 1099511627776 1\n1099511627776 5 1099511627776 0\n",
+     " ! runtime_error: Repeated literal found", " ! " + kInvalid},
+    {"far_variables_opposite", "p cnf 1099511627776 1\n-1099511627776 1099511627776 0\n",
+     " ! runtime_error: Opposite lits found", " ! " + kInvalid},
+    {"far_variables_across_clauses", "p cnf 1099511627776 2\n1099511627776 0\n1099511627776 0\n",
+     "1099511627776 0;1099511627776 0;", " ! " + kInvalid},
+};
+
+class CnfReading : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(CnfReading, StrictAndLenient) {
+    const ReadCase& c = GetParam();
+    EXPECT_EQ(readText(c.content, true), c.strict);
+    EXPECT_EQ(readText(c.content, false), c.lenient);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CnfReading, testing::ValuesIn(kReadCases),
+                         [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+CnfFormula randomFormula(std::size_t clauses, std::int64_t variables, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<std::int64_t> pick(1, variables);
+    CnfFormula formula;
+    for (std::size_t i = 0; i < clauses; ++i) {
+        Clause clause;
+        for (std::int64_t v = pick(rng) % 5; v >= 0; --v) {
+            const std::int64_t variable = pick(rng) * 997 % variables + 1;
+            bool seen = false;
+            for (const auto literal : clause) seen = seen || literal == variable || literal == -variable;
+            if (!seen) clause.push_back(rng() % 2 ? variable : -variable);
+        }
+        formula.add_clause(clause);
+    }
+    formula.set_minimum_var(static_cast<std::uint64_t>(variables));
+    return formula;
+}
+
+TEST(CnfLongLines, LinesLongerThanAReadBlock) {
+    std::string content = "p cnf 300000 2\n";
+    for (int v = 1; v <= 300000; ++v) content += std::to_string(v % 2 ? v : -v) + " ";
+    content += "0\n5 0";
+    TempDir dir;
+    writeBytes(dir / "long.cnf", content);
+    for (const bool strict : {true, false}) {
+        CnfFormula formula;
+        loadCnf(dir / "long.cnf", formula, strict);
+        ASSERT_EQ(formula.clauses().size(), 2u);
+        EXPECT_EQ(formula.clauses()[0].size(), 300000u);
+        EXPECT_EQ(formula.clauses()[0].back(), -300000);
+        EXPECT_EQ(formula.clauses()[1], Clause{5});
+    }
+}
+
+TEST(CnfWriting, ExactText) {
+    CnfFormula formula;
+    formula.add_clause({1, -2});
+    formula.add_clause({});
+    TempDir dir;
+    writeCnf(formula, dir / "out.cnf", CompressionFormat::NONE);
+    EXPECT_EQ(readBytes(dir / "out.cnf"), "p cnf 2 2\n1 -2 0\n0\n");
+
+    formula.set_minimum_var(7);
+    writeCnf(formula, dir / "out.cnf", CompressionFormat::NONE);
+    EXPECT_EQ(readBytes(dir / "out.cnf"), "p cnf 7 2\n1 -2 0\n0\n");
+    CnfFormula back;
+    EXPECT_THROW(loadCnf(dir / "out.cnf", back, true), std::runtime_error);
+}
+
+class CnfFiles : public testing::TestWithParam<CompressionFormat> {};
+
+TEST_P(CnfFiles, WrittenFormulaReadsBackUnchanged) {
+    const CnfFormula formula = randomFormula(60000, 5000, 7);
+    TempDir dir;
+    writeCnf(formula, dir / "out", GetParam());
+    for (const bool strict : {true, false}) {
+        CnfFormula back;
+        loadCnf(dir / "out", back, strict);
+        EXPECT_EQ(back.clauses(), formula.clauses());
+        EXPECT_EQ(back.max_var(), formula.max_var());
+    }
+}
+
+TEST_P(CnfFiles, WriteErrorsAreReported) {
+    CnfFormula formula = randomFormula(10, 10, 1);
+    try {
+        writeCnf(formula, "/dev/full", GetParam());
+        FAIL() << "writing to /dev/full succeeded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("/dev/full"), std::string::npos) << error.what();
+    }
+}
+
+TEST_P(CnfFiles, ReadsFromAFifo) {
+    const CnfFormula formula = randomFormula(20000, 3000, 3);
+    TempDir dir;
+    writeCnf(formula, dir / "data", GetParam());
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    PipeFeeder feeder(dir / "fifo", readBytes(dir / "data"));
+    CnfFormula back;
+    loadCnf(dir / "fifo", back, true);
+    EXPECT_EQ(back.clauses(), formula.clauses());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CnfFiles, testing::ValuesIn(kWritableFormats), formatName);
+
+TEST(CnfDamagedFiles, ErrorNamesTheFileAndKeepsTheClausesRead) {
+    const CnfFormula formula = randomFormula(200000, 5000, 5);
+    TempDir dir;
+    for (const CompressionFormat format : {CompressionFormat::GZIP, CompressionFormat::ZSTD}) {
+        writeCnf(formula, dir / "full", format);
+        const std::string bytes = readBytes(dir / "full");
+        writeBytes(dir / "cut", bytes.substr(0, bytes.size() * 3 / 4));
+        for (const bool strict : {true, false}) {
+            CnfFormula back;
+            try {
+                loadCnf(dir / "cut", back, strict);
+                FAIL() << "a truncated file read without an error";
+            } catch (const std::runtime_error& error) {
+                EXPECT_NE(std::string(error.what()).find((dir / "cut").string()), std::string::npos)
+                    << error.what();
+            }
+            EXPECT_GT(back.clauses().size(), 1000u);
+            EXPECT_LT(back.clauses().size(), formula.clauses().size());
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "expression_kit.hpp"
+#include "expressions/cnf_conversion.hpp"
+#include "expressions/full_cnf.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+const BooleanExpression a = var("a"), b = var("b"), c = var("c"), x = var("x"), y = var("y");
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// Whether the name occurs in the text as a whole variable.
+bool mentions(const BooleanExpression& e, const std::string& name) {
+    return text(e).find("(" + name + ")") != std::string::npos;
+}
+
+}  // namespace
+
+TEST(ExprCnfPlusToCnf, ConstantComparisonsFoldWithoutEncoding) {
+    EXPECT_EQ(cnfPlusToCnfTseitin(LessOrEqual(1, 2), NewAuxFn{}), BooleanExpression{true});
+    EXPECT_EQ(cnfPlusToCnfTseitin(LessOrEqual(3, 2), NewAuxFn{}), BooleanExpression{false});
+    EXPECT_EQ(cnfPlusToCnfTseitin(LessThan(1, 2), NewAuxFn{}), BooleanExpression{true});
+    EXPECT_EQ(text(cnfPlusToCnfTseitin(And(a, Or(Not(b), c)), NewAuxFn{})), "(a) & ((~(b)) | (c))");
+}
+
+TEST(ExprCnfPlusToCnf, ShapeErrors) {
+    EXPECT_EQ(errorOf([] { cnfPlusToCnfTseitin(Or(a, And(b, c)), NamedAuxiliaries().fn()); }),
+              "Invalid operation ((a) | ((b) & (c)) is not a conjunction of clauses)");
+    EXPECT_EQ(errorOf([] { cnfPlusToCnfTseitin(Not(Not(a)), NamedAuxiliaries().fn()); }),
+              "Invalid operation (~(~(a)) is not a literal)");
+    EXPECT_EQ(errorOf([] { cnfPlusToCnfTseitin(And(a, Xor(a, b)), NamedAuxiliaries().fn()); }),
+              "Invalid operation ((a) ^ (b) is not a conjunction of clauses)");
+}
+
+TEST(ExprCnfPlusToCnf, ComparisonsAreEncodedInPlace) {
+    const std::vector<BooleanExpression> cases{
+        Equal(Add(num(x), num(y)), 1),
+        Or(a, LessOrEqual(Add(num(x), num(y)), 0)),
+        And(Or(Not(a), GreaterOrEqual(Add(Multiply(2, num(x)), Add(num(y), num(b))), 2)), Or(a, Equal(num(x), num(y)))),
+        Or(LessThan(Add(num(x), num(y)), 1), Or(Not(b), GreaterThan(Add(num(a), Minus(num(b))), 0))),
+    };
+    for (const BooleanExpression& e : cases) {
+        NamedAuxiliaries aux;
+        const BooleanExpression cnf = cnfPlusToCnfTseitin(e, aux.fn());
+        EXPECT_EQ(expression_kit::cnfAgreesWithEvaluate(e, cnf, {"a", "b", "x", "y"}), "");
+    }
+}
+
+TEST(ExprModref, ExactGroups) {
+    NamedAuxiliaries none;
+    EXPECT_EQ(modref(a, none.fn()), a);
+    EXPECT_EQ(modref(true, none.fn()), BooleanExpression{true});
+    EXPECT_EQ(none.calls(), 0);
+
+    const std::vector<std::pair<BooleanExpression, std::string>> cases{
+        // x > 1 can never hold: its encoding is false, implied by t0 which must hold.
+        {Not(LessOrEqual(num(x), 1)), "(t0) & ((~(t0)) | (0))"},
+        {Or(LessOrEqual(num(x), 1), b), "((t0) | (b)) & ((~(t0)) | (1))"},
+        {Not(Or(LessOrEqual(num(x), 1), b)), "((t0) & (~(b))) & ((~(t0)) | (0))"},
+        // The summand's auxiliary t0 has weight 0 and occurs nowhere: no definition.
+        {LessOrEqual(Multiply(0, num(And(a, b))), 0), "(t1) & ((~(t1)) | (1))"},
+    };
+    for (const auto& [input, expected] : cases) {
+        NamedAuxiliaries aux;
+        EXPECT_EQ(text(modref(input, aux.fn())), expected);
+    }
+
+    NamedAuxiliaries aux;
+    const BooleanExpression sum = modref(LessOrEqual(Add(num(x), num(y)), 1), aux.fn());
+    EXPECT_EQ(text(std::get<2>(sum)->lhs), "t0");
+    EXPECT_EQ(expression_kit::cnfAgreesWithEvaluate(LessOrEqual(Add(num(x), num(y)), 1), sum, {"x", "y"}), "");
+
+    NamedAuxiliaries two;
+    const BooleanExpression eq = modref(Equal(num(x), num(y)), two.fn());
+    EXPECT_GE(two.calls(), 2);
+    // The skeleton group comes first.
+    EXPECT_EQ(text(eq).rfind("(((t0) & (t1)) & (", 0), 0u) << text(eq);
+    EXPECT_EQ(expression_kit::cnfAgreesWithEvaluate(Equal(num(x), num(y)), eq, {"x", "y"}), "");
+}
+
+TEST(ExprModref, SummandsGetAuxiliariesDefinedByPolarity) {
+    NamedAuxiliaries aux;
+    const BooleanExpression e = LessOrEqual(Add(num(And(a, b)), num(c)), 1);
+    const BooleanExpression cnf = modref(e, aux.fn());
+    // t0 names a & b (drawn first), t1 the comparison.
+    EXPECT_TRUE(mentions(cnf, "t0"));
+    EXPECT_TRUE(mentions(cnf, "t1"));
+    EXPECT_EQ(expression_kit::cnfAgreesWithEvaluate(e, cnf, {"a", "b", "c"}), "");
+    // t0 only occurs negatively in the encoding, so only a & b -> t0 is added.
+    EXPECT_EQ(text(cnf).find("(~(t0)) | (a)"), std::string::npos);
+}
+
+TEST(ExprModref, Errors) {
+    EXPECT_EQ(errorOf([] { modref(Xor(a, b), NamedAuxiliaries().fn()); }), "Invalid operation when converting to NNF+");
+    // The XOR reaches the NNF step through the definition of its summand (b -> t0 here).
+    EXPECT_EQ(errorOf([] { modref(LessOrEqual(Add(num(Xor(a, b)), 1), 1), NamedAuxiliaries().fn()); }),
+              "Invalid operation (cannot apply de Morgan's Law to (a) ^ (b))");
+    EXPECT_EQ(errorOf([] { modref(LessOrEqual(Multiply(num(x), num(y)), 1), NamedAuxiliaries().fn()); }),
+              "Non linear operation ((x) * (y))");
+    EXPECT_THROW(modref(LessOrEqual(num(x), 1), NewAuxFn{}), std::bad_function_call);
+    EXPECT_EQ(errorOf([] { modref(LessOrEqual(num(x), 1), [] { return std::shared_ptr<const Bool>(); }); }),
+              "The auxiliary variable generator returned no variable");
+}
+
+TEST(ExprModref, VariablePolarities) {
+    const std::vector<BooleanExpression> groups{And(Or(a, Not(b)), c), Or(Not(c), true)};
+    EXPECT_EQ(variablePolarities(groups, "a"), std::make_pair(true, false));
+    EXPECT_EQ(variablePolarities(groups, "b"), std::make_pair(false, true));
+    EXPECT_EQ(variablePolarities(groups, "c"), std::make_pair(true, true));
+    EXPECT_EQ(variablePolarities(groups, "d"), std::make_pair(false, false));
+    EXPECT_THROW(variablePolarities({LessOrEqual(1, 2)}, "a"), std::bad_variant_access);
+}

@@ -1,0 +1,180 @@
+// Adder, BDD, binary merge and cardinality encoders: the exact clauses and
+// estimates of small cases.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "pb_encoding/adder_encoding.hpp"
+#include "pb_encoding/bdd_encoder.hpp"
+#include "pb_encoding/binary_merge.hpp"
+#include "pb_encoding/card_encoding.hpp"
+#include "pb_encoding/sorting.hpp"
+#include "pb_encoding/vector_clause_database.hpp"
+#include "support/pb_semantics.hpp"
+
+namespace {
+
+using Clauses = std::vector<std::vector<int>>;
+using PBEnc::WeightedLit;
+
+SimplePBConstraint leqOf(std::vector<WeightedLit> terms, int64_t leq, PBTYPE type = PBTYPE::PB) {
+    int64_t sum = 0, max = 0;
+    for (const auto& t : terms) {
+        sum += t.weight;
+        max = std::max(max, t.weight);
+    }
+    return SimplePBConstraint(sum, max, type, terms, PBEnc::LEQ, leq);
+}
+
+SimplePBConstraint bothOf(std::vector<WeightedLit> terms, int64_t leq, int64_t geq,
+                          PBTYPE type = PBTYPE::PB) {
+    int64_t sum = 0, max = 0;
+    for (const auto& t : terms) {
+        sum += t.weight;
+        max = std::max(max, t.weight);
+    }
+    return SimplePBConstraint(sum, max, type, terms, PBEnc::BOTH, leq, geq);
+}
+
+struct Scratch {
+    std::shared_ptr<PBConfigClass> config = std::make_shared<PBConfigClass>();
+    Clauses clauses;
+    VectorClauseDatabase db{config, &clauses};
+    AuxVarManager aux{100};
+};
+
+TEST(AdderEncoding, ExamplesOfTheComparison) {
+    {
+        Scratch run;
+        AdderEncoding adder(run.config);
+        adder.encode(leqOf({{1, 1}, {2, 1}, {3, 1}}, 1), run.db, run.aux);
+        // one full adder (8 + 6 + 6 clauses), then the carry is forbidden
+        ASSERT_EQ(run.clauses.size(), 21u);
+        EXPECT_EQ(run.clauses.back(), std::vector<int>{-101});
+    }
+    {
+        Scratch run;
+        AdderEncoding adder(run.config);
+        adder.encode(leqOf({{1, 2}, {2, 1}}, 2), run.db, run.aux);
+        EXPECT_EQ(run.clauses, (Clauses{{-1, -2}}));
+    }
+    {
+        Scratch run;
+        AdderEncoding adder(run.config);
+        adder.encode(bothOf({{1, 2}, {2, 1}}, 2, 2), run.db, run.aux);
+        EXPECT_EQ(run.clauses, (Clauses{{-2}, {1}}));
+    }
+    {
+        Scratch run;
+        AdderEncoding adder(run.config);
+        adder.encode(bothOf({{1, 2}, {2, 1}}, 2, 1), run.db, run.aux);
+        EXPECT_EQ(run.clauses, (Clauses{{100}, {-1, -2}, {1, 2}}));
+    }
+    {
+        Scratch run;
+        AdderEncoding adder(run.config);
+        adder.encode(bothOf({{1, 2}, {2, 2}}, 4, 2), run.db, run.aux);
+        EXPECT_EQ(adder.getSumBits(), (std::vector<int>{-102, 100, 101}));
+        EXPECT_EQ(adder.encodingValue(leqOf({{1, 1}}, 1)), 999999);
+    }
+}
+
+TEST(BddEncoder, ExamplesOfTheDiagram) {
+    {
+        Scratch run;
+        BDD_Encoder bdd(run.config);
+        bdd.encode(leqOf({{1, 1}, {2, 1}}, 1), run.db, run.aux);
+        EXPECT_EQ(run.clauses, (Clauses{{100}, {-2, -1, -101}, {101}}));
+    }
+    {
+        Scratch run;
+        BDD_Encoder bdd(run.config);
+        auto always = leqOf({{1, 1}, {2, 1}}, 5);
+        always.addConditional(9);
+        bdd.encode(always, run.db, run.aux);
+        EXPECT_EQ(run.clauses, (Clauses{{100}, {100, -9}}));
+    }
+    {
+        Scratch run;
+        BDD_Encoder bdd(run.config);
+        bdd.encode(bothOf({{1, 1}, {2, 1}}, 1, 1), run.db, run.aux);
+        EXPECT_EQ(run.clauses, (Clauses{{100}, {-101, 2}, {-102, -1, -2}, {-102, 1, 101},
+                                        {-102, -2, 101}, {102}}));
+    }
+}
+
+TEST(BddEncoder, BudgetIsCheckedBeforeEachStep) {
+    auto config = std::make_shared<PBConfigClass>();
+    config->max_clauses_per_constraint = 0;
+    BDD_Encoder bdd(config);
+    EXPECT_EQ(bdd.encodingValue(leqOf({{1, 1}, {2, 1}}, 1)), 3);
+    EXPECT_EQ(bdd.encodingValue(leqOf({{1, 1}, {2, 1}, {3, 1}}, 1)), -1);
+    EXPECT_TRUE(bdd.wasToBig());
+}
+
+TEST(BinaryMerge, Estimates) {
+    auto config = std::make_shared<PBConfigClass>();
+    BinaryMerge merge(config);
+    EXPECT_EQ(merge.encodingValue(leqOf({{1, 1}, {2, 2}, {3, 3}}, 4)), 24);
+    EXPECT_EQ(merge.encodingValue(bothOf({{1, 1}, {2, 2}, {3, 3}}, 4, 2)), -1);
+}
+
+TEST(BinaryMerge, SplitOnAHeavyLiteralGivesBinaryClauses) {
+    Scratch run;
+    run.config->binary_merge_split_literal = true;
+    BinaryMerge merge(run.config);
+    merge.encode(leqOf({{1, 3}, {2, 1}, {3, 1}, {4, 2}}, 3), run.db, run.aux);
+    ASSERT_GE(run.clauses.size(), 4u);
+    EXPECT_EQ((Clauses(run.clauses.begin(), run.clauses.begin() + 4)),
+              (Clauses{{-1, -4}, {-1, -2}, {-1, -3}, {100}}));
+}
+
+// The cardinality encoder's clauses: a sorter as built by Sorting::sort on
+// the same variables, then the bound units (conditionals on the units only).
+void expectCard(const SimplePBConstraint& c, int outputs, bool negated,
+                PBEnc::Sorting::ImplicationDirection direction, const Clauses& units) {
+    Scratch reference;
+    std::vector<int> input, out;
+    for (const auto& wl : c.getWeightedLiterals()) input.push_back(negated ? -wl.lit : wl.lit);
+    PBEnc::Sorting::sort(outputs, input, reference.db, reference.aux, out, direction);
+    Clauses expected = reference.clauses;
+    for (const auto& unit : units) {
+        const int index = unit[0] > 0 ? unit[0] - 1 : -unit[0] - 1;
+        std::vector<int> clause{unit[0] > 0 ? out[static_cast<size_t>(index)]
+                                            : -out[static_cast<size_t>(index)]};
+        for (int cond : c.getConditionals()) clause.push_back(-cond);
+        expected.push_back(clause);
+    }
+    Scratch run;
+    CardEncoding card(run.config);
+    card.encode(c, run.db, run.aux);
+    EXPECT_EQ(run.clauses, expected);
+    EXPECT_TRUE(run.db.getConditionals().empty());
+}
+
+TEST(CardEncoding, SorterForms) {
+    // Units name sorter outputs by 1-based index; negative forbids the output.
+    expectCard(leqOf(pbsem::unitTerms(6), 2, PBTYPE::AMK), 3, false, PBEnc::Sorting::FORWARD,
+               {{-3}});
+    expectCard(leqOf(pbsem::unitTerms(5), 3, PBTYPE::AMK), 2, true, PBEnc::Sorting::BACKWARD,
+               {{1}, {2}});
+    expectCard(leqOf(pbsem::unitTerms(4), 2, PBTYPE::AMK), 3, false, PBEnc::Sorting::FORWARD,
+               {{-3}});
+    auto both = bothOf(pbsem::unitTerms(5), 3, 2, PBTYPE::AMK);
+    both.addConditional(7);
+    both.addConditional(-8);
+    expectCard(both, 4, false, PBEnc::Sorting::BOTH_WAYS, {{-4}, {1}, {2}});
+}
+
+TEST(CardEncoding, EstimateCountsUnderTheBudgetOnly) {
+    auto config = std::make_shared<PBConfigClass>();
+    CardEncoding card(config);
+    const auto c = leqOf(pbsem::unitTerms(8), 3, PBTYPE::AMK);
+    Scratch run;
+    card.encode(c, run.db, run.aux);
+    EXPECT_EQ(card.encodingValue(c), static_cast<int64_t>(run.clauses.size()));
+    config->max_clauses_per_constraint = 71;
+    EXPECT_EQ(card.encodingValue(c), 72);
+}
+
+}  // namespace
