@@ -93,7 +93,6 @@ public:
     // Number of constraints that no encoder took (each reported by the two
     // diagnostic lines) since the driver was built.
     int64_t getFailedEncodings() const { return failedEncodings; }
-    statistic& getStatistic() { return *stats; }
 
 private:
     PB2CNF(std::shared_ptr<PBConfigClass> ownConfig, std::shared_ptr<PBConfigClass> config,

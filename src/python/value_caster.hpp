@@ -52,10 +52,23 @@ private:
         return true;
     }
 
+    // Leaves the recursion guard entered for one nesting level of a list.
+    struct NestingLevel {
+        bool entered = Py_EnterRecursiveCall(" while converting a nested list") == 0;
+        ~NestingLevel() {
+            if (entered) Py_LeaveRecursiveCall();
+        }
+    };
+
     bool try_list(handle src, uint32_t flags, cleanup_list *cleanup) {
         PyObject *o = src.ptr();
         if (PyUnicode_Check(o) || PyBytes_Check(o) || !PySequence_Check(o))
             return false;
+        NestingLevel level;
+        if (!level.entered) {
+            PyErr_Clear();
+            return false;
+        }
         PyObject *seq = PySequence_Fast(o, "");
         if (!seq) {
             PyErr_Clear();
@@ -95,6 +108,9 @@ private:
 
     static handle alternative_to_python(const std::vector<Korvanel::Value> &list,
                                         rv_policy policy, cleanup_list *cleanup) noexcept {
+        NestingLevel level;
+        if (!level.entered)
+            return handle();
         object result = steal(PyList_New((Py_ssize_t) list.size()));
         if (!result.is_valid())
             return handle();

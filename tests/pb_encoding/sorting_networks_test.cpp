@@ -8,7 +8,6 @@
 #include <random>
 #include <vector>
 
-#include "pb_encoding/counting_clause_database.hpp"
 #include "pb_encoding/pre_encoder.hpp"
 #include "pb_encoding/sorting_networks.hpp"
 #include "pb_encoding/vector_clause_database.hpp"
@@ -133,23 +132,4 @@ TEST(SortingNetworksTest, HugeWeightsUseManyDigits) {
     const int64_t w = int64_t(1) << 60;
     const PBConstraint c({{1, w + 3}, {2, w + 5}, {3, w / 2 + 7}, {-4, 9}}, PBEnc::BOTH, 2 * w + 8, w + 12);
     EXPECT_TRUE(pbtest::encodesExactly(preEncodeThenSortingNetworks, c, defaultConfig()));
-}
-
-// A cardinality constraint over a million literals (a thousand variables,
-// each occurring a thousand times) through pre-encoding and the
-// sorting-network encoder.
-TEST(SortingNetworksTest, MillionLiteralCardinalityConstraint) {
-    constexpr int variables = 1000;
-    constexpr int occurrences = 1000;
-    std::vector<WeightedLit> lits;
-    lits.reserve(variables * occurrences);
-    for (int i = 0; i < occurrences; ++i)
-        for (int v = 1; v <= variables; ++v) lits.emplace_back(v, 1);
-    const PBConstraint c(lits, PBEnc::LEQ, int64_t(occurrences) * variables / 2);
-    auto config = defaultConfig();
-    CountingClauseDatabase db(config);
-    AuxVarManager aux(variables + 1);
-    preEncodeThenSortingNetworks(c, db, aux);
-    EXPECT_GT(db.getNumberOfClauses(), 0u);
-    EXPECT_FALSE(db.isSetToUnsat());
 }

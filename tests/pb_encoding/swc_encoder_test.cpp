@@ -88,11 +88,11 @@ TEST(SwcEncoderTest, EncodesRandomConstraintsExactly) {
 // through the kept row matches the tighter constraint exactly.
 TEST(SwcEncoderTest, IncrementalTighteningIsExact) {
     std::mt19937 rng(9);
-    pbtest::RandomSpec spec;
-    spec.positiveOnly = true;
-    spec.variables = 6;
+    pbtest::RandomShape shape;
+    shape.positiveOnly = true;
+    shape.variables = 6;
     for (int round = 0; round < 150; ++round) {
-        PBConstraint drawn = pbtest::randomConstraint(rng, spec);
+        PBConstraint drawn = pbtest::randomConstraint(rng, shape);
         std::vector<PBEnc::WeightedLit> lits;
         std::vector<int> seen;
         int64_t sum = 0, heaviest = 0;

@@ -183,3 +183,18 @@ def test_python_container_receives_clauses_in_file_order(tmp_path):
     k.load_cnf(path, recorder)
     assert recorder.received == [[3, -1], [], [2]]
     assert all(type(lit) is int for clause in recorder.received for lit in clause)
+
+
+def test_formula_subclass_overrides_are_not_seen_natively(tmp_path):
+    class Logged(k.CnfFormula):
+        def add_clause(self, clause):
+            self.calls = getattr(self, "calls", 0) + 1
+            super().add_clause(clause)
+
+    path = tmp_path / "formula.cnf"
+    k.write_cnf(cnf([1], [-1, 2]), path)
+    formula = Logged()
+    k.load_cnf(path, formula)
+    assert formula.clauses() == [[1], [-1, 2]] and not hasattr(formula, "calls")
+    formula.add_clause([3])
+    assert formula.calls == 1 and formula.clauses()[-1] == [3]

@@ -3,7 +3,7 @@ import random
 
 import pytest
 
-from instances import brute_force_optimum
+from instances import brute_force_optimum, pigeonhole
 
 _SOLVE = """
 def solve(hard, soft, num_vars=0, assumptions=()):
@@ -81,3 +81,23 @@ out(assumed=solve([[1, 2]], [(4, [-1]), (1, [-2])], assumptions=[1])[:2],
         path=str(good / "fixture_linear_maxsat.so"),
     )
     assert result == {"assumed": ["OPTIMAL", 4], "unsat": "UNSATISFIABLE", "unsat_assumed": "UNSATISFIABLE"}
+
+
+def test_budget_ends_a_hard_solve(run_python, good):
+    result = run_python(
+        """
+from instances import pigeonhole
+import time
+solver = k.MaxSatSolver.dynamic_load(V["path"])
+solver.add_clauses(pigeonhole(12))
+solver.add_clause([1], 1)
+start = time.monotonic()
+answers = [solver.solve(budget=k.SolvingBudget(num_conflicts=50)).name,
+           solver.solve(budget=k.SolvingBudget(cpu_time_seconds=1)).name]
+out(answers=answers, seconds=time.monotonic() - start, hard=solver.num_clauses()[k.TOP_WEIGHT])
+""",
+        path=str(good / "fixture_linear_maxsat.so"),
+    )
+    assert result["answers"] == ["UNKNOWN", "UNKNOWN"]
+    assert result["seconds"] < 20
+    assert result["hard"] == len(pigeonhole(12))

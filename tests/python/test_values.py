@@ -89,7 +89,11 @@ out(calls=recorder.get("calls"), nothing=recorder.get("nothing"), huge=recorder.
     assert result["attributes"] == [["a", "1"], ["b", "1"], ["flag", "3"], ["huge", "2"], ["nothing", "5"], ["z", "0"]]
 
 
-@pytest.mark.parametrize("expression", ["None", "2**2000", "b'x'", "{}", "{1}", "(i for i in [1])", "[1, b'x']"])
+DEEP_LIST = "__import__('functools').reduce(lambda inner, _: [inner], range(100000), [])"
+
+
+@pytest.mark.parametrize("expression", ["None", "2**2000", "b'x'", "{}", "{1}", "(i for i in [1])", "[1, b'x']",
+                                        DEEP_LIST])
 def test_set_refuses_values_without_alternative(run_python, good, expression):
     result = run_python(
         """
@@ -103,7 +107,7 @@ out(result=outcome(lambda: recorder.set("x", eval(V["expression"]))), calls=reco
     assert result["calls"] == []
 
 
-@pytest.mark.parametrize("expression", ["2**2000", "b'x'", "{}", "'\\ud800'"])
+@pytest.mark.parametrize("expression", ["2**2000", "b'x'", "{}", "'\\ud800'", DEEP_LIST])
 def test_factory_refuses_keywords_without_alternative(run_python, good, expression):
     result = run_python(
         """

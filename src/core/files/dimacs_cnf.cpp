@@ -16,19 +16,6 @@ namespace {
 
 using detail::TextBlocks;
 
-std::uint64_t magnitude(std::int64_t literal) {
-    const auto bits = static_cast<std::uint64_t>(literal);
-    return literal < 0 ? 0 - bits : bits;
-}
-
-void checkCount(const char* what, std::uint64_t header, std::uint64_t read) {
-    if (header != read) {
-        throw std::runtime_error(std::string("Mismatch between the ") + what +
-                                 " in the header and the ones read (" + std::to_string(header) +
-                                 " vs " + std::to_string(read) + ")");
-    }
-}
-
 void readCnfStrict(file_formats::FileReader& reader, ClauseContainer& container) {
     TextBlocks blocks(reader, /*dropCarriageReturns=*/true);
     bool headerSeen = false;
@@ -41,7 +28,7 @@ void readCnfStrict(file_formats::FileReader& reader, ClauseContainer& container)
 
     const auto onInteger = [&](std::int64_t literal) {
         if (literal != 0) {
-            const std::uint64_t variable = magnitude(literal);
+            const std::uint64_t variable = detail::magnitude(literal);
             checker.add(literal, variable);
             clause.push_back(literal);
             if (variable > largest) largest = variable;
@@ -84,8 +71,8 @@ void readCnfStrict(file_formats::FileReader& reader, ClauseContainer& container)
     }
     if (!headerSeen) throw std::runtime_error("Missing header");
     if (!clause.empty()) detail::throwMissingFinalZero();
-    checkCount("variables", headerVariables, largest);
-    checkCount("clauses", headerClauses, clausesRead);
+    detail::checkHeaderCount("variables", headerVariables, largest);
+    detail::checkHeaderCount("clauses", headerClauses, clausesRead);
 }
 
 void readCnfLenient(file_formats::FileReader& reader, ClauseContainer& container) {

@@ -22,6 +22,14 @@ std::uint64_t longDigitValue(const char* begin, const char* end) noexcept {
     return value;
 }
 
+void checkHeaderCount(const char* what, std::uint64_t header, std::uint64_t read) {
+    if (header != read) {
+        throw std::runtime_error(std::string("Mismatch between the ") + what +
+                                 " in the header and the ones read (" + std::to_string(header) +
+                                 " vs " + std::to_string(read) + ")");
+    }
+}
+
 std::uint64_t headerCount(std::string_view digits) { return std::stoull(std::string(digits)); }
 
 }  // namespace Korvanel::dimacs::detail

@@ -131,6 +131,15 @@ bool matchHeader(const char* begin, const char* end, std::string_view prefix,
     return p == end;
 }
 
+// |literal| as an unsigned number (2^63 for the most negative literal).
+inline std::uint64_t magnitude(std::int64_t literal) noexcept {
+    const auto bits = static_cast<std::uint64_t>(literal);
+    return literal < 0 ? 0 - bits : bits;
+}
+
+// Throws "Mismatch between the <what> in the header and the ones read (h vs r)".
+void checkHeaderCount(const char* what, std::uint64_t header, std::uint64_t read);
+
 // A header count: unsigned 64-bit; beyond that the standard out-of-range
 // error "stoull".
 std::uint64_t headerCount(std::string_view digits);

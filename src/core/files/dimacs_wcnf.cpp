@@ -16,19 +16,6 @@ namespace Korvanel::dimacs {
 
 namespace {
 
-std::uint64_t magnitude(std::int64_t literal) {
-    const auto bits = static_cast<std::uint64_t>(literal);
-    return literal < 0 ? 0 - bits : bits;
-}
-
-void checkCount(const char* what, std::uint64_t header, std::uint64_t read) {
-    if (header != read) {
-        throw std::runtime_error(std::string("Mismatch between the ") + what +
-                                 " in the header and the ones read (" + std::to_string(header) +
-                                 " vs " + std::to_string(read) + ")");
-    }
-}
-
 // A soft weight token, converted as std::stoull does: leading digits count,
 // the rest of the token is ignored, a minus sign negates modulo 2^64.
 std::uint64_t softWeight(std::string_view token) {
@@ -71,7 +58,7 @@ void readWcnf(file_formats::FileReader& reader, WClauseContainer& container) {
     const auto onInteger = [&](std::int64_t literal) {
         if (literal != 0) {
             if constexpr (Strict) {
-                const std::uint64_t variable = magnitude(literal);
+                const std::uint64_t variable = detail::magnitude(literal);
                 checker.add(literal, variable);
                 if (variable > largest) largest = variable;
             }
@@ -139,8 +126,8 @@ void readWcnf(file_formats::FileReader& reader, WClauseContainer& container) {
     if constexpr (Strict) {
         if (!clauseStart || !clause.empty()) detail::throwMissingFinalZero();
         if (headerForm) {
-            checkCount("variables", headerVariables, largest);
-            checkCount("clauses", headerClauses, clausesRead);
+            detail::checkHeaderCount("variables", headerVariables, largest);
+            detail::checkHeaderCount("clauses", headerClauses, clausesRead);
         }
     }
 }

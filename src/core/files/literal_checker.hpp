@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/files/dimacs_text.hpp"
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -31,8 +33,7 @@ public:
     template <typename Literals>
     void endClause(const Literals& literals) {
         for (const std::int64_t literal : literals) {
-            const auto bits = static_cast<std::uint64_t>(literal);
-            const std::uint64_t variable = literal < 0 ? 0 - bits : bits;
+            const std::uint64_t variable = magnitude(literal);
             if (variable < marks_.size()) marks_[variable] = 0;
         }
         ++clause_;

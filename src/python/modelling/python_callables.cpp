@@ -40,7 +40,7 @@ private:
 std::string describe(nb::handle result) {
     std::string text;
     try {
-        text = nb::cast<std::string>(nb::repr(result));
+        text = nb::repr(result).c_str();
     } catch (const nb::python_error &) {
         text = std::string("an object of type ") + Py_TYPE(result.ptr())->tp_name;
     }

@@ -56,6 +56,12 @@ TEST_P(FileStreamsByFormat, TextWrittenReadsBackThroughBothInterfaces) {
     EXPECT_TRUE(firstLine + "\n" + readAll(reader) == text);
 }
 
+TEST_P(FileStreamsByFormat, EmptyTextReadsBackEmpty) {
+    TempDir dir;
+    FileWriter(dir / "empty", GetParam()).close();
+    EXPECT_EQ(readFile(dir / "empty"), "");
+}
+
 TEST_P(FileStreamsByFormat, FullDeviceFailsOnCloseNamingTheFile) {
     FileWriter writer("/dev/full", GetParam());
     writer.write("1 2 0\n", 6);
@@ -274,7 +280,7 @@ TEST(FileStreamsMoves, MovedObjectsKeepTheirStreams) {
     FileReader reader(dir / "a.gz");
     FileReader moved(std::move(reader));
     EXPECT_EQ(readAll(moved), "a\nb\n");
-    EXPECT_THROW(static_cast<std::istream&>(reader), std::logic_error);
+    EXPECT_THROW(reader.format(), std::logic_error);
 }
 
 }  // namespace

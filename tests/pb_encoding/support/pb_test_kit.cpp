@@ -103,18 +103,18 @@ std::string describe(const PBEnc::PBConstraint& c) {
     return result;
 }
 
-PBEnc::PBConstraint randomConstraint(std::mt19937& rng, const RandomSpec& spec) {
+PBEnc::PBConstraint randomConstraint(std::mt19937& rng, const RandomShape& shape) {
     auto uniform = [&rng](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
     std::vector<PBEnc::WeightedLit> lits;
     // Mostly longer constraints; short and empty ones now and then.
-    const int n = static_cast<int>(uniform(0, 9) == 0 ? uniform(0, 2) : uniform(3, spec.maxLiterals));
+    const int n = static_cast<int>(uniform(0, 9) == 0 ? uniform(0, 2) : uniform(3, shape.maxLiterals));
     const bool cardinality = uniform(0, 2) == 0;  // unit weights a third of the time
     int64_t lo = 0, hi = 0;
     for (int i = 0; i < n; ++i) {
-        const int var = static_cast<int>(uniform(1, spec.variables));
+        const int var = static_cast<int>(uniform(1, shape.variables));
         const int lit = uniform(0, 1) ? var : -var;
-        int64_t weight = spec.positiveOnly ? uniform(1, spec.maxWeight) : uniform(-spec.maxWeight, spec.maxWeight);
-        if (cardinality) weight = (spec.positiveOnly || uniform(0, 5) != 0) ? 1 : -1;
+        int64_t weight = shape.positiveOnly ? uniform(1, shape.maxWeight) : uniform(-shape.maxWeight, shape.maxWeight);
+        if (cardinality) weight = (shape.positiveOnly || uniform(0, 5) != 0) ? 1 : -1;
         lits.emplace_back(lit, weight);
         (weight < 0 ? lo : hi) += weight;
     }
@@ -126,9 +126,9 @@ PBEnc::PBConstraint randomConstraint(std::mt19937& rng, const RandomSpec& spec) 
     int64_t leq = std::max(a, b), geq = std::min(a, b);
     if (uniform(0, 4) == 0) std::swap(leq, geq);  // an empty range now and then
     PBEnc::PBConstraint c(lits, comparator, leq, geq);
-    const int conditionals = static_cast<int>(uniform(0, spec.maxConditionals));
+    const int conditionals = static_cast<int>(uniform(0, shape.maxConditionals));
     for (int i = 0; i < conditionals; ++i) {
-        const int var = spec.variables + 1 + i;
+        const int var = shape.variables + 1 + i;
         c.addConditional(uniform(0, 1) ? var : -var);
     }
     return c;

@@ -44,7 +44,7 @@ using EncodeFn = std::function<void(const PBEnc::PBConstraint&, ClauseDatabase&,
 ::testing::AssertionResult encodesExactly(const EncodeFn& encode, const PBEnc::PBConstraint& c,
                                           std::shared_ptr<PBConfigClass> config = nullptr);
 
-struct RandomSpec {
+struct RandomShape {
     int maxLiterals = 8;      // 0..maxLiterals weighted literals
     int variables = 6;        // over variables 1..variables (repeats and opposites happen)
     int64_t maxWeight = 6;    // weights in [-maxWeight, maxWeight], zero included
@@ -53,6 +53,6 @@ struct RandomSpec {
 };
 
 // A random constraint with a random comparator and bounds around its range.
-PBEnc::PBConstraint randomConstraint(std::mt19937& rng, const RandomSpec& spec = {});
+PBEnc::PBConstraint randomConstraint(std::mt19937& rng, const RandomShape& shape = {});
 
 }  // namespace pbtest

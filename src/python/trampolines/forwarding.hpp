@@ -1,0 +1,72 @@
+#pragma once
+
+// Forwarding of a native virtual operation to the Python method of the same
+// name. The binding layer's look-up takes the interpreter lock when the Python
+// class defines the method (from any thread), caches the answer per class and
+// name, and treats a call that re-enters the same operation on the same object
+// as having no Python method.
+
+#include "python/trampolines/override_results.hpp"
+
+#include <nanobind/nanobind.h>
+#include <nanobind/trampoline.h>
+
+#include <type_traits>
+#include <utility>
+
+namespace korvanel_python {
+
+// A native object lent to the Python method for the call: Python receives the
+// object itself (its existing Python object if there is one), never a copy.
+template <class T>
+struct Borrowed {
+    T &object;
+};
+
+template <class T>
+Borrowed<T> borrowed(T &object) {
+    return Borrowed<T>{object};
+}
+
+template <class T>
+nanobind::object argument_to_python(Borrowed<T> argument) {
+    return nanobind::cast(&argument.object, nanobind::rv_policy::reference);
+}
+
+// Every other argument becomes a new Python object (values are copied).
+template <class T>
+nanobind::object argument_to_python(T &&argument) {
+    return nanobind::cast(std::forward<T>(argument), nanobind::rv_policy::copy);
+}
+
+namespace detail {
+
+template <class R, class... Args>
+R call_override(const nanobind::detail::trampoline &trampoline, const nanobind::detail::ticket &ticket,
+                Args &&...args) {
+    nanobind::object result =
+        trampoline.base().attr(ticket.key)(argument_to_python(std::forward<Args>(args))...);
+    if constexpr (!std::is_void_v<R>) return OverrideResult<R>::from_python(result);
+}
+
+}  // namespace detail
+
+// An operation with a default: the Python method when the class defines one,
+// otherwise `fallback()`, run without taking the interpreter lock.
+template <class R, class Fallback, class... Args>
+R forward_optional(const nanobind::detail::trampoline &trampoline, const char *name, Fallback &&fallback,
+                   Args &&...args) {
+    nanobind::detail::ticket ticket(trampoline, name, nanobind::detail::str_hash(name), false);
+    if (!ticket.key.is_valid()) return fallback();
+    return detail::call_override<R>(trampoline, ticket, std::forward<Args>(args)...);
+}
+
+// An operation without a default: without a Python method the look-up throws
+// the binding layer's pure-virtual error.
+template <class R, class... Args>
+R forward_required(const nanobind::detail::trampoline &trampoline, const char *name, Args &&...args) {
+    nanobind::detail::ticket ticket(trampoline, name, nanobind::detail::str_hash(name), true);
+    return detail::call_override<R>(trampoline, ticket, std::forward<Args>(args)...);
+}
+
+}  // namespace korvanel_python
