@@ -3,6 +3,8 @@
 //
 //   bench_dimacs_files [scale] [directory]
 //
+// "ours" times the load into a CnfFormula or WcnfFormula (destruction not
+// included); "reader" the same load into a container that only counts.
 // scale 1 (the default) is a random 3-CNF of 4 million clauses and a WCNF of
 // 2 million weighted clauses; the files go to a fresh temporary directory
 // (removed at the end) inside `directory` (default: the system temp dir).
@@ -56,13 +58,39 @@ double runTool(const std::string& command) {
     });
 }
 
-void row(const std::string& what, double ours, const std::string& tool, double theirs,
-         double goal) {
+// `readerOnly`: the same load into a container that only counts, or < 0.
+void row(const std::string& what, double ours, double readerOnly, const std::string& tool,
+         double theirs, double goal) {
     const double ratio = ours / theirs;
-    std::printf("| %-34s | %8.3f | %-30s | %8.3f | %5.2f | %4.1f | %-4s |\n", what.c_str(), ours,
-                tool.c_str(), theirs, ratio, goal, ratio <= goal ? "ok" : "MISS");
+    const std::string alone = readerOnly < 0 ? "" : std::to_string(readerOnly).substr(0, 5);
+    std::printf("| %-34s | %8.3f | %8s | %-26s | %8.3f | %5.2f | %4.1f | %-4s |\n", what.c_str(), ours,
+                alone.c_str(), tool.c_str(), theirs, ratio, goal, ratio <= goal ? "ok" : "MISS");
     std::fflush(stdout);
 }
+
+void header() {
+    std::printf("| %-34s | %8s | %8s | %-26s | %8s | %5s | %4s | %-4s |\n", "operation", "ours s",
+                "reader s", "tool", "tool s", "ratio", "goal", "");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(),
+                std::string(10, '-').c_str(), std::string(10, '-').c_str(),
+                std::string(28, '-').c_str(), std::string(10, '-').c_str(),
+                std::string(7, '-').c_str(), std::string(6, '-').c_str(), std::string(6, '-').c_str());
+}
+
+// Counts what a reader delivers without storing it.
+struct CountingCnf : Korvanel::ClauseContainer {
+    std::size_t clauses = 0;
+    std::uint64_t max_var() const override { return 0; }
+    void set_minimum_var(std::uint64_t) override {}
+    void add_clause(const Korvanel::Clause&) override { ++clauses; }
+};
+
+struct CountingWcnf : Korvanel::WClauseContainer {
+    std::size_t clauses = 0;
+    std::uint64_t max_var() const override { return 0; }
+    void set_minimum_var(std::uint64_t) override {}
+    void add_clause(const Korvanel::Clause&, Korvanel::Weight) override { ++clauses; }
+};
 
 // Fills `clause` with literals over distinct random variables.
 void randomClause(Korvanel::Clause& clause, std::uint64_t variables, std::mt19937_64& rng) {
@@ -113,29 +141,25 @@ void benchCnf(const fs::path& dir, double scale, std::mt19937_64& rng) {
     Korvanel::dimacs::writeCnf(formula, plain, CompressionFormat::NONE);
     std::printf("\nCNF: %zu clauses, %llu variables, %.1f MB of text\n\n", clauses,
                 static_cast<unsigned long long>(formula.max_var()), fs::file_size(plain) / 1e6);
-    std::printf("| %-34s | %8s | %-30s | %8s | %5s | %4s | %-4s |\n", "operation", "ours s",
-                "tool", "tool s", "ratio", "goal", "");
-    std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(10, '-').c_str(),
-                std::string(32, '-').c_str(), std::string(10, '-').c_str(), std::string(7, '-').c_str(),
-                std::string(6, '-').c_str(), std::string(6, '-').c_str());
+    header();
     for (const Format& f : kFormats) {
         const fs::path file = dir / (std::string("out.cnf") + f.extension);
         const double write = seconds([&] { Korvanel::dimacs::writeCnf(formula, file, f.format); });
         const std::string compress =
             std::string(f.compress) + " < " + plain.string() + " > " + (dir / "tool.out").string();
-        row(std::string("writeCnf ") + f.name, write, f.compress, runTool(compress), 1.5);
+        row(std::string("writeCnf ") + f.name, write, -1, f.compress, runTool(compress), 1.5);
         const std::string decompress = f.format == CompressionFormat::NONE
                                            ? "wc -w " + file.string() + " > /dev/null"
                                            : std::string(f.decompress) + " " + file.string() +
                                                  " > /dev/null";
         const double tool = runTool(decompress);
         for (const bool strict : {true, false}) {
-            const double load = seconds([&] {
-                Korvanel::CnfFormula loaded;
-                Korvanel::dimacs::loadCnf(file, loaded, strict);
-                if (loaded.clauses().size() != clauses) std::cerr << "wrong clause count\n";
-            });
-            row(std::string("loadCnf ") + (strict ? "strict " : "lenient ") + f.name, load,
+            Korvanel::CnfFormula loaded;
+            const double load = seconds([&] { Korvanel::dimacs::loadCnf(file, loaded, strict); });
+            if (loaded.clauses().size() != clauses) std::cerr << "wrong clause count\n";
+            CountingCnf counted;
+            const double alone = seconds([&] { Korvanel::dimacs::loadCnf(file, counted, strict); });
+            row(std::string("loadCnf ") + (strict ? "strict " : "lenient ") + f.name, load, alone,
                 f.decompress, tool, f.format == CompressionFormat::NONE ? 2.0 : 1.3);
         }
         fs::remove(file);
@@ -151,11 +175,7 @@ void benchWcnf(const fs::path& dir, double scale, std::mt19937_64& rng) {
     std::printf("\nWCNF: %zu clauses (half hard), %llu variables, %.1f MB of text (revised form)\n\n",
                 clauses, static_cast<unsigned long long>(formula.max_var()),
                 fs::file_size(plain) / 1e6);
-    std::printf("| %-34s | %8s | %-30s | %8s | %5s | %4s | %-4s |\n", "operation", "ours s",
-                "tool", "tool s", "ratio", "goal", "");
-    std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(10, '-').c_str(),
-                std::string(32, '-').c_str(), std::string(10, '-').c_str(), std::string(7, '-').c_str(),
-                std::string(6, '-').c_str(), std::string(6, '-').c_str());
+    header();
     for (const Format& f : kFormats) {
         for (const bool original : {false, true}) {
             const fs::path file = dir / (std::string(original ? "out-original.wcnf" : "out.wcnf") + f.extension);
@@ -169,21 +189,21 @@ void benchWcnf(const fs::path& dir, double scale, std::mt19937_64& rng) {
             const std::string form = original ? "original " : "revised ";
             const std::string compress = std::string(f.compress) + " < " + plain.string() + " > " +
                                          (dir / "tool.out").string();
-            row("write " + form + f.name, write, f.compress, runTool(compress), 1.5);
+            row("write " + form + f.name, write, -1, f.compress, runTool(compress), 1.5);
             const std::string decompress = f.format == CompressionFormat::NONE
                                                ? "wc -w " + file.string() + " > /dev/null"
                                                : std::string(f.decompress) + " " + file.string() +
                                                      " > /dev/null";
             const double tool = runTool(decompress);
             for (const bool strict : {true, false}) {
-                const double load = seconds([&] {
-                    Korvanel::WcnfFormula loaded;
-                    Korvanel::dimacs::loadWcnf(file, loaded, strict);
-                    if (loaded.soft_clauses().size() + loaded.hard_clauses().size() != clauses) {
-                        std::cerr << "wrong clause count\n";
-                    }
-                });
-                row("loadWcnf " + form + (strict ? "strict " : "lenient ") + f.name, load,
+                Korvanel::WcnfFormula loaded;
+                const double load = seconds([&] { Korvanel::dimacs::loadWcnf(file, loaded, strict); });
+                if (loaded.soft_clauses().size() + loaded.hard_clauses().size() != clauses) {
+                    std::cerr << "wrong clause count\n";
+                }
+                CountingWcnf counted;
+                const double alone = seconds([&] { Korvanel::dimacs::loadWcnf(file, counted, strict); });
+                row("loadWcnf " + form + (strict ? "strict " : "lenient ") + f.name, load, alone,
                     f.decompress, tool, f.format == CompressionFormat::NONE ? 2.0 : 1.3);
             }
             fs::remove(file);

@@ -103,9 +103,12 @@ private:
                              State::Fresh});
             return;
         }
+        // Each stage replaces the previous one (a large encoding exists at most twice).
         BooleanExpression encoding = encodeComparison(comparison, new_aux_fn_);
-        encoding = toNnfPlus(removeImplications(encoding), true);
-        work_.push_back({nnfPlusToCnfPlusTseitin(encoding, new_aux_fn_), State::Fresh});
+        encoding = removeImplications(encoding);
+        encoding = toNnfPlus(encoding, true);
+        encoding = nnfPlusToCnfPlusTseitin(encoding, new_aux_fn_);
+        work_.push_back({std::move(encoding), State::Fresh});
     }
 
     BooleanExpression introduceAuxiliaryImplication(const BooleanExpression& sub) {

@@ -120,7 +120,14 @@ private:
             BooleanExpression encoding = encodeComparison(comparison, new_aux_fn_);
             std::optional<BooleanExpression> definition = directed(aux, encoding);
             if (!definition) continue;
-            append(nnfPlusToCnfPlusTseitin(toNnfPlus(removeImplications(*definition), false), new_aux_fn_));
+            // Each stage replaces the previous one, so that a large encoding
+            // exists at most twice at a time.
+            encoding = false;
+            BooleanExpression stage = removeImplications(*definition);
+            definition.reset();
+            stage = toNnfPlus(stage, false);
+            stage = nnfPlusToCnfPlusTseitin(stage, new_aux_fn_);
+            append(std::move(stage));
         }
         return booleanDefinitions;
     }

@@ -4,7 +4,10 @@
 
 #include "expressions/auxiliary_variables.hpp"
 #include "expressions/dimacs_variable_pool.hpp"
+#include "expressions/full_cnf.hpp"
 #include "expressions/nodes.hpp"
+#include "expressions/weighted_clauses.hpp"
+#include "weighted_recorder.hpp"
 
 // The counter is process-wide: checked in a fresh process.
 TEST(ExprAuxiliaryNamesDeathTest, OneCounterForDefaultGeneratorAndPools) {
@@ -24,4 +27,31 @@ TEST(ExprAuxiliaryNamesDeathTest, OneCounterForDefaultGeneratorAndPools) {
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// A Tseitin auxiliary of the default to_cnf and a reified objective term
+// meet in one pool: they must stay two variables, or the optimum is wrong.
+int defaultToCnfWithPoolAuxiliaries() {
+    const BooleanExpression a = Bool::create("a"), b = Bool::create("b");
+    const BooleanExpression x = Bool::create("x"), y = Bool::create("y");
+    auto pool = std::make_shared<DimacsVariablePool>();
+    WeightedRecorder recorder;
+    const CnfTransformer toCnf = [](const BooleanExpression& e) { return modref(e, defaultNewAux); };
+    // Hard: (a & b) | (x & y), which needs one Tseitin auxiliary; objective 2 * (a & x), reified.
+    const int64_t constant = add_to_weighted_container(Multiply(2, IntegerExpression{And(a, x)}),
+                                                       Or(And(a, b), And(x, y)), toCnf, recorder, pool);
+    bool ok = pool->name_to_id.count("aux_0") == 1 && pool->name_to_id.count("aux_1") == 1;
+    const auto best = recorder.forEachFeasible(pool->next_id - 1, constant,
+                                               [](const std::function<bool(int64_t)>&, int64_t) {});
+    ok = ok && best == 2;
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+TEST(ExprAuxiliaryNamesDeathTest, DefaultToCnfAndPoolAuxiliariesStayApart) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(defaultToCnfWithPoolAuxiliaries()), ::testing::ExitedWithCode(0), "");
 }

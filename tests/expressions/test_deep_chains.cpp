@@ -43,6 +43,7 @@ TEST(ExprDeepChains, MillionClauseConjunction) {
 
     const BooleanExpression cnf = modref(chain, NamedAuxiliaries().fn());
     EXPECT_TRUE(evaluate(cnf, allTrue));
+    EXPECT_GT(toString(cnf).size(), size_t{kClauses} * 10);
     auto pool = std::make_shared<DimacsVariablePool>();
     Korvanel::CnfFormula formula;
     add_to_container(cnf, [](const BooleanExpression& e) { return e; }, formula, pool);

@@ -12,6 +12,7 @@
 #include "expressions/full_cnf.hpp"
 #include "expressions/weighted_clauses.hpp"
 #include "test_support.hpp"
+#include "weighted_recorder.hpp"
 
 namespace {
 
@@ -19,19 +20,7 @@ const BooleanExpression a = var("a"), b = var("b"), x = var("x"), y = var("y"), 
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 
-// Records every call, soft and hard clauses in one list.
-class Recorder : public Korvanel::WClauseContainer {
-public:
-    uint64_t max_var() const override { return 0; }
-    void set_minimum_var(uint64_t) override {}
-    void add_clause(const Korvanel::Clause& clause, Korvanel::Weight weight) override {
-        std::optional<uint64_t> w;
-        if (!Korvanel::is_hard(weight)) w = std::get<0>(weight);
-        calls.emplace_back(w, clause);
-    }
-    std::vector<std::pair<std::optional<uint64_t>, Korvanel::Clause>> calls;
-};
-
+using Recorder = WeightedRecorder;
 using Calls = std::vector<std::pair<std::optional<uint64_t>, Korvanel::Clause>>;
 const std::optional<uint64_t> hard;
 
@@ -77,6 +66,7 @@ TEST(ExprWeightedClauses, SoftTermsAndReturnedConstant) {
         {Multiply(2, Multiply(kMax, num(x))), 0, {{4294967294u, {1}}}},
         {Multiply(Multiply(2, kMax), num(x)), 0, {{4294967294u, {1}}}},
         {Multiply(Multiply(kMin, kMin), num(Not(x))), 0, {{4611686018427387904u, {-1}}}},
+        {Multiply(Multiply(kMax, 4), boolConstant(true)), 8589934588, {}},
     };
     for (const Case& test : cases) {
         Recorder recorder;
@@ -150,26 +140,12 @@ TEST(ExprWeightedClauses, ObjectiveBoundOnRandomModels) {
         if (variables > 16) continue;
         ++checked;
 
-        std::optional<int64_t> bestWeighted;
-        for (uint32_t bits = 0; bits < (1u << variables); ++bits) {
-            const auto value = [bits](int64_t literal) {
-                const bool v = (bits >> (std::llabs(literal) - 1)) & 1;
-                return literal > 0 ? v : !v;
-            };
-            int64_t total = constant;
-            bool feasible = true;
-            for (const auto& [weight, clause] : recorder.calls) {
-                bool satisfied = false;
-                for (int64_t literal : clause) satisfied = satisfied || value(literal);
-                if (!weight && !satisfied) feasible = false;
-                if (weight && satisfied) total += static_cast<int64_t>(*weight);
-            }
-            if (!feasible) continue;
-            expression_kit::Assignment assignment;
-            for (size_t i = 0; i < random.names().size(); ++i) assignment[random.names()[i]] = value(i + 1);
-            ASSERT_LE(total, evaluateInteger(obj, assignment)) << "seed " << seed;
-            bestWeighted = std::max(bestWeighted.value_or(total), total);
-        }
+        const std::optional<int64_t> bestWeighted = recorder.forEachFeasible(
+            variables, constant, [&](const std::function<bool(int64_t)>& value, int64_t total) {
+                expression_kit::Assignment assignment;
+                for (size_t i = 0; i < random.names().size(); ++i) assignment[random.names()[i]] = value(i + 1);
+                EXPECT_LE(total, evaluateInteger(obj, assignment)) << "seed " << seed;
+            });
         std::optional<int64_t> bestObjective;
         for (const auto& assignment : expression_kit::allAssignments(random.names())) {
             if (!evaluate(constraint, assignment)) continue;

@@ -103,6 +103,18 @@ TEST(AmoEncoders, KProductGridAndPairwiseBelowSplitSize) {
     EXPECT_EQ(estimate<k_Product>(amo(9)), 32);
 }
 
+TEST(AmoEncoders, EstimatesWhereTheChoiceTurns) {
+    // 33 literals: k-product 92 beats nested 93 and sequential 95.
+    const auto c = amo(33);
+    EXPECT_EQ(estimate<AMO_Encoder>(c), 93);
+    EXPECT_EQ(estimate<k_Product>(c), 92);
+    EXPECT_EQ(estimate<BDD_Seq_Amo>(c), 95);
+    EXPECT_EQ(estimate<commander_encoding>(c), 112);
+    EXPECT_EQ(estimate<Bimander_amo_encoding>(c), 181);
+    EXPECT_EQ(estimate<Binary_AMO_Encoder>(c), 198);
+    EXPECT_EQ(estimate<Naive_amo_encoder>(c), 561);
+}
+
 TEST(AmoEncoders, EstimatesOfLargeListsDoNotWrap) {
     const auto big = amo(100000);
     EXPECT_EQ(estimate<Naive_amo_encoder>(big), int64_t{100000} * 100001 / 2);

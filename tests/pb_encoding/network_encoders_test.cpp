@@ -10,6 +10,7 @@
 #include "pb_encoding/card_encoding.hpp"
 #include "pb_encoding/sorting.hpp"
 #include "pb_encoding/vector_clause_database.hpp"
+#include "support/child_process.hpp"
 #include "support/pb_semantics.hpp"
 
 namespace {
@@ -117,6 +118,42 @@ TEST(BinaryMerge, Estimates) {
     BinaryMerge merge(config);
     EXPECT_EQ(merge.encodingValue(leqOf({{1, 1}, {2, 2}, {3, 3}}, 4)), 24);
     EXPECT_EQ(merge.encodingValue(bothOf({{1, 1}, {2, 2}, {3, 3}}, 4, 2)), -1);
+}
+
+// Which sorters and mergers are built depends on the process-wide cost
+// tables, so the exact clauses are checked in a fresh process.
+TEST(BinaryMerge, ExactClausesOfSmallConstraints) {
+    pbtest::expectInChild(
+        [] {
+            pbtest::Checks check;
+            {
+                // x1 + 2 x2 <= 2: tare 1, t = 100; level 0 sorts [t, x1] (no
+                // bound clause), its second output is carried and merged with
+                // [x2] at level 1, whose second output is forbidden.
+                Scratch run;
+                BinaryMerge merge(run.config);
+                merge.encode(leqOf({{1, 1}, {2, 2}}, 2), run.db, run.aux);
+                check.expect(run.clauses == Clauses{{100}, {-100, 101}, {-1, 101}, {-100, -1, 102},
+                                                    {-2, 103}, {-102, 103}, {-2, -102, 104}, {-104}},
+                             "x1 + 2 x2 <= 2");
+            }
+            {
+                // Weights 1, 2, 3 with the split variant: only x3 (weight 3) is
+                // split on (x2 >= the rest's bound gets its guarded clause),
+                // then the whole constraint is encoded unguarded.
+                Scratch run;
+                run.config->binary_merge_split_literal = true;
+                BinaryMerge merge(run.config);
+                merge.encode(leqOf({{1, 1}, {2, 2}, {3, 3}}, 4), run.db, run.aux);
+                check.expect(run.clauses.size() == 19, "clause count");
+                check.expect(Clauses(run.clauses.begin(), run.clauses.begin() + 3) ==
+                                 Clauses{{100}, {-3, -2}, {101}},
+                             "guarded part, then the whole constraint");
+                check.expect(run.clauses.back() == std::vector<int>{-109}, "last bound clause");
+            }
+            return check.ok;
+        },
+        true);
 }
 
 TEST(BinaryMerge, SplitOnAHeavyLiteralGivesBinaryClauses) {

@@ -143,6 +143,7 @@ TEST(BestEncoder, SmallestNonNegativeEstimateWinsAndTiesKeepTheEarlier) {
         {{999999, 999999, 12, -1}, 2},
     };
     auto config = std::make_shared<PBConfigClass>();
+    EXPECT_EQ(FixedEstimate(config, 0).valueFunction(25, 7), 25);
     PB2CNF driver(config);
     const SimplePBConstraint s(3, 1, PBTYPE::PB, pbsem::unitTerms(3), PBEnc::LEQ, 1);
     for (const Row& row : rows) {
@@ -207,8 +208,15 @@ TEST(BestEncoder, SettingsNameTheEncoder) {
          "c encode with binary merge encoding\n"},
         {[](PBConfigClass& c) { c.amk_encoder = 1; }, &amk, "c encode with BDD encoding\n"},
         {[](PBConfigClass& c) { c.amk_encoder = 2; }, &amk, "c encode with card\n"},
+        {[](PBConfigClass& c) { c.pb_encoder = 0; }, &general, "c encode with BDD encoding\n"},
+        {[](PBConfigClass& c) { c.pb_encoder = 6; }, &general, "c encode with BDD encoding\n"},
         {[](PBConfigClass& c) { c.amo_encoder = -1; }, nullptr,
          "c encode with nested amo encoder\n"},
+        {[](PBConfigClass& c) { c.amo_encoder = 1; }, nullptr,
+         "c encode with nested amo encoder\n"},
+        {[](PBConfigClass& c) { c.amo_encoder = 9; }, nullptr,
+         "c encode with nested amo encoder\n"},
+        {[](PBConfigClass& c) { c.amo_encoder = 5; }, nullptr, "c encode with k-product amo\n"},
         {[](PBConfigClass& c) { c.amo_encoder = 2; }, nullptr, "c encode with BDD Seq Amo\n"},
         {[](PBConfigClass& c) { c.amo_encoder = 3; }, nullptr, "c encode with bimander amo\n"},
         {[](PBConfigClass& c) { c.amo_encoder = 4; }, nullptr,
@@ -249,14 +257,14 @@ TEST(Diagnostics, NoEncoderTakesTheConstraint) {
     Clauses clauses;
     VectorClauseDatabase db(config, &clauses);
     AuxVarManager aux(10);
-    const PBEnc::PBConstraint both({{1, 3}, {2, 2}, {3, 2}, {4, 1}}, PBEnc::BOTH, 6, 2);
+    const PBEnc::PBConstraint both({{1, 3}, {-2, 4}, {3, 2}, {4, 1}}, PBEnc::BOTH, 7, 2);
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
     driver.encode(both, db, aux);
     const std::string out = ::testing::internal::GetCapturedStdout();
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "c [pbenc] error: could not encode a constraint\n");
-    EXPECT_EQ(out.rfind("c [pbenc] current constraint: ", 0), 0u) << out;
+    EXPECT_EQ(out, "c [pbenc] current constraint: 4 -x2 +3 x1 +2 x3 +1 x4 >= 2 =< 7 \n");
     EXPECT_TRUE(clauses.empty());
     EXPECT_EQ(driver.getFailedEncodings(), 1);
 }

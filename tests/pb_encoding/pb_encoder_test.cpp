@@ -155,6 +155,7 @@ TEST(EncodeWeightedErrors, BadArgumentsAddNothing) {
     EXPECT_EQ(formula.maxVarCalls, 0);
     EXPECT_EQ(errorOf<std::invalid_argument>(encode({1, 2}, {1, 1}, static_cast<OP>(7))),
               "Invalid operator.");
+    EXPECT_EQ(formula.maxVarCalls, 1);  // the operator is checked after max_var()
     EXPECT_NE(errorOf<std::invalid_argument>(encode({1, 0, 2}, {1, 1, 1}, OP::LTE)), "no error");
     EXPECT_NE(errorOf<std::invalid_argument>(encode({1, -(int64_t{1} << 30)}, {1, 1}, OP::LTE)),
               "no error");

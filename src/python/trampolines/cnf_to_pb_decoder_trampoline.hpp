@@ -1,20 +1,22 @@
 #pragma once
 
-#include <korvanel/cnf_to_pb_decoder.hpp>
-#include <nanobind/nanobind.h>
-#include <nanobind/stl/vector.h>
-#include <nanobind/trampoline.h>
+// CnfToPbDecoder implemented in Python; the container is lent to the Python
+// method as the caller's own object.
 
-// The native part of a Python class derived from CnfToPbDecoder.
-class CnfToPbDecoderTrampoline : public Korvanel::CnfToPbDecoder {
+#include "python/trampolines/plugin_overrides.hpp"
+
+#include <korvanel/korvanel.hpp>
+
+#include <cstdint>
+#include <vector>
+
+class CnfToPbDecoderTrampoline final : public korvanel_python::PluginOverrides<Korvanel::CnfToPbDecoder> {
 public:
-    NB_TRAMPOLINE(Korvanel::CnfToPbDecoder);
+    using PluginOverrides::PluginOverrides;
 
     std::vector<Korvanel::PbConstraint> decode(Korvanel::ClauseContainer &container,
                                                const std::vector<int64_t> &target_lits) override {
-        nanobind::detail::ticket nb_ticket(nb_trampoline, "decode", nanobind::detail::str_hash("decode"), true);
-        nanobind::object result = nb_trampoline.base().attr(nb_ticket.key)(
-            nanobind::cast(&container, nanobind::rv_policy::reference), target_lits);
-        return nanobind::cast<std::vector<Korvanel::PbConstraint>>(result);
+        return korvanel_python::forward_required<std::vector<Korvanel::PbConstraint>>(
+            python_self(), "decode", korvanel_python::borrowed(container), target_lits);
     }
 };

@@ -41,6 +41,15 @@ nanobind::object argument_to_python(T &&argument) {
 
 namespace detail {
 
+// Whether the Python class of the trampoline's object has an attribute
+// `name`; false once the interpreter is gone.
+inline bool class_has_attribute(const nanobind::detail::trampoline &trampoline, const char *name) {
+    nanobind::detail::cleanup_guard lock;
+    if (!lock) return false;
+    int found = PyObject_HasAttrString((PyObject *) Py_TYPE(trampoline.base().ptr()), name);
+    return found == 1;
+}
+
 template <class R, class... Args>
 R call_override(const nanobind::detail::trampoline &trampoline, const nanobind::detail::ticket &ticket,
                 Args &&...args) {
@@ -59,6 +68,16 @@ R forward_optional(const nanobind::detail::trampoline &trampoline, const char *n
     nanobind::detail::ticket ticket(trampoline, name, nanobind::detail::str_hash(name), false);
     if (!ticket.key.is_valid()) return fallback();
     return detail::call_override<R>(trampoline, ticket, std::forward<Args>(args)...);
+}
+
+// An operation with a default that the interface's Python class does not
+// offer as a method (`core`, `interrupt` and `simplify` of the MaxSAT
+// solvers): a class without any attribute of that name runs the default too.
+template <class R, class Fallback, class... Args>
+R forward_unoffered(const nanobind::detail::trampoline &trampoline, const char *name, Fallback &&fallback,
+                    Args &&...args) {
+    if (!detail::class_has_attribute(trampoline, name)) return fallback();
+    return forward_optional<R>(trampoline, name, std::forward<Fallback>(fallback), std::forward<Args>(args)...);
 }
 
 // An operation without a default: without a Python method the look-up throws

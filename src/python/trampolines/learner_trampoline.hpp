@@ -1,15 +1,22 @@
 #pragma once
 
-#include <korvanel/learner.hpp>
-#include <nanobind/nanobind.h>
-#include <nanobind/stl/vector.h>
-#include <nanobind/trampoline.h>
+// Learner implemented in Python.
 
-// The native part of a Python class derived from Learner.
-class LearnerTrampoline : public Korvanel::Learner {
+#include "python/trampolines/plugin_overrides.hpp"
+
+#include <korvanel/korvanel.hpp>
+
+#include <cstdint>
+#include <vector>
+
+class LearnerTrampoline final : public korvanel_python::PluginOverrides<Korvanel::Learner> {
 public:
-    NB_TRAMPOLINE(Korvanel::Learner);
+    using PluginOverrides::PluginOverrides;
 
-    bool is_relevant(int32_t size) override { NB_OVERRIDE_PURE(is_relevant, size); }
-    void learnt(const std::vector<int32_t> &clause) override { NB_OVERRIDE_PURE(learnt, clause); }
+    bool is_relevant(int32_t size) override {
+        return korvanel_python::forward_required<bool>(python_self(), "is_relevant", size);
+    }
+    void learnt(const std::vector<int32_t> &clause) override {
+        korvanel_python::forward_required<void>(python_self(), "learnt", clause);
+    }
 };

@@ -1,25 +1,14 @@
 #pragma once
 
-#include <korvanel/maxsat_solver.hpp>
-#include <nanobind/nanobind.h>
-#include <nanobind/stl/variant.h>
-#include <nanobind/stl/vector.h>
-#include <nanobind/trampoline.h>
+// MaxSatSolver implemented in Python: the operations of NonIncrMaxSatSolver,
+// with `clone` falling back to the MaxSatSolver default.
 
-// The native part of a Python class derived from MaxSatSolver.
-class MaxSatSolverTrampoline : public Korvanel::MaxSatSolver {
+#include "python/trampolines/non_incr_maxsat_solver_trampoline.hpp"
+
+#include <korvanel/korvanel.hpp>
+
+class MaxSatSolverTrampoline final
+    : public korvanel_python::NonIncrMaxSatSolverOverrides<Korvanel::MaxSatSolver> {
 public:
-    NB_TRAMPOLINE(Korvanel::MaxSatSolver);
-
-    uint64_t max_var() const override { NB_OVERRIDE_PURE(max_var); }
-    void set_minimum_var(uint64_t var) override { NB_OVERRIDE_PURE(set_minimum_var, var); }
-    void add_clause(const Korvanel::Clause &clause, Korvanel::Weight weight) override {
-        NB_OVERRIDE_PURE(add_clause, clause, weight);
-    }
-    Korvanel::MAXSAT_ANSWER solve(const std::vector<int64_t> &assumptions,
-                                  const Korvanel::SolvingBudget &budget) override {
-        NB_OVERRIDE_PURE(solve, assumptions, budget);
-    }
-    uint64_t cost() const override { NB_OVERRIDE_PURE(cost); }
-    std::vector<int64_t> model() override { NB_OVERRIDE_PURE(model); }
+    using NonIncrMaxSatSolverOverrides::NonIncrMaxSatSolverOverrides;
 };

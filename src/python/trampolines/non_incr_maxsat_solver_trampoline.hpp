@@ -1,25 +1,67 @@
 #pragma once
 
-#include <korvanel/non_incr_maxsat_solver.hpp>
-#include <nanobind/nanobind.h>
-#include <nanobind/stl/variant.h>
-#include <nanobind/stl/vector.h>
-#include <nanobind/trampoline.h>
+// NonIncrMaxSatSolver implemented in Python, and the MaxSAT operations shared
+// with MaxSatSolverTrampoline. `core`, `interrupt` and `simplify` are
+// forwarded too, although Python cannot call them through the interface class.
 
-// The native part of a Python class derived from NonIncrMaxSatSolver.
-class NonIncrMaxSatSolverTrampoline : public Korvanel::NonIncrMaxSatSolver {
+#include "python/trampolines/wclause_container_trampoline.hpp"
+
+#include <korvanel/korvanel.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace korvanel_python {
+
+template <class Interface>
+class NonIncrMaxSatSolverOverrides : public WClauseContainerOverrides<Interface> {
 public:
-    NB_TRAMPOLINE(Korvanel::NonIncrMaxSatSolver);
+    using WClauseContainerOverrides<Interface>::WClauseContainerOverrides;
+    using WClauseContainerOverrides<Interface>::python_self;
 
-    uint64_t max_var() const override { NB_OVERRIDE_PURE(max_var); }
-    void set_minimum_var(uint64_t var) override { NB_OVERRIDE_PURE(set_minimum_var, var); }
-    void add_clause(const Korvanel::Clause &clause, Korvanel::Weight weight) override {
-        NB_OVERRIDE_PURE(add_clause, clause, weight);
-    }
     Korvanel::MAXSAT_ANSWER solve(const std::vector<int64_t> &assumptions,
                                   const Korvanel::SolvingBudget &budget) override {
-        NB_OVERRIDE_PURE(solve, assumptions, budget);
+        return forward_required<Korvanel::MAXSAT_ANSWER>(python_self(), "solve", assumptions, budget);
     }
-    uint64_t cost() const override { NB_OVERRIDE_PURE(cost); }
-    std::vector<int64_t> model() override { NB_OVERRIDE_PURE(model); }
+    uint64_t benefit() const override {
+        return forward_optional<uint64_t>(python_self(), "benefit", [this] { return Interface::benefit(); });
+    }
+    uint64_t cost() const override { return forward_required<uint64_t>(python_self(), "cost"); }
+    std::vector<int64_t> model() override { return forward_required<std::vector<int64_t>>(python_self(), "model"); }
+    uint64_t lower_bound() override {
+        return forward_optional<uint64_t>(python_self(), "lower_bound", [this] { return Interface::lower_bound(); });
+    }
+    std::pair<uint64_t, std::vector<int64_t>> core() override {
+        return forward_unoffered<std::pair<uint64_t, std::vector<int64_t>>>(python_self(), "core",
+                                                                          [this] { return Interface::core(); });
+    }
+    void interrupt() override {
+        forward_unoffered<void>(python_self(), "interrupt", [this] { Interface::interrupt(); });
+    }
+    void simplify(uint32_t num_rounds) override {
+        forward_unoffered<void>(
+            python_self(), "simplify", [&] { Interface::simplify(num_rounds); }, num_rounds);
+    }
+    uint64_t num_conflicts() override {
+        return forward_optional<uint64_t>(python_self(), "num_conflicts",
+                                          [this] { return Interface::num_conflicts(); });
+    }
+    void assume(int64_t lit) override {
+        forward_optional<void>(
+            python_self(), "assume", [&] { Interface::assume(lit); }, lit);
+    }
+    std::optional<bool> val_lit(int64_t lit) override {
+        return forward_optional<std::optional<bool>>(
+            python_self(), "val_lit", [&] { return Interface::val_lit(lit); }, lit);
+    }
+};
+
+}  // namespace korvanel_python
+
+class NonIncrMaxSatSolverTrampoline final
+    : public korvanel_python::NonIncrMaxSatSolverOverrides<Korvanel::NonIncrMaxSatSolver> {
+public:
+    using NonIncrMaxSatSolverOverrides::NonIncrMaxSatSolverOverrides;
 };

@@ -1,22 +1,98 @@
 #pragma once
 
-#include <korvanel/non_incr_sat_solver.hpp>
-#include <nanobind/nanobind.h>
-#include <nanobind/stl/optional.h>
-#include <nanobind/stl/vector.h>
-#include <nanobind/trampoline.h>
+// NonIncrSatSolver implemented in Python, and the solver operations shared
+// with SatSolverTrampoline.
 
-// The native part of a Python class derived from NonIncrSatSolver.
-class NonIncrSatSolverTrampoline : public Korvanel::NonIncrSatSolver {
+#include "python/trampolines/clause_container_trampoline.hpp"
+
+#include <korvanel/korvanel.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace korvanel_python {
+
+template <class Interface>
+class NonIncrSatSolverOverrides : public ClauseContainerOverrides<Interface> {
 public:
-    NB_TRAMPOLINE(Korvanel::NonIncrSatSolver);
+    using ClauseContainerOverrides<Interface>::ClauseContainerOverrides;
+    using ClauseContainerOverrides<Interface>::python_self;
 
-    uint64_t max_var() const override { NB_OVERRIDE_PURE(max_var); }
-    void set_minimum_var(uint64_t var) override { NB_OVERRIDE_PURE(set_minimum_var, var); }
-    void add_clause(const Korvanel::Clause &clause) override { NB_OVERRIDE_PURE(add_clause, clause); }
     std::optional<bool> solve(const std::vector<int64_t> &assumptions,
                               const Korvanel::SolvingBudget &budget) override {
-        NB_OVERRIDE_PURE(solve, assumptions, budget);
+        return forward_required<std::optional<bool>>(python_self(), "solve", assumptions, budget);
     }
-    std::vector<int64_t> model() override { NB_OVERRIDE_PURE(model); }
+    std::vector<int64_t> model() override { return forward_required<std::vector<int64_t>>(python_self(), "model"); }
+    std::optional<bool> val_lit(int64_t lit) override {
+        return forward_optional<std::optional<bool>>(
+            python_self(), "val_lit", [&] { return Interface::val_lit(lit); }, lit);
+    }
+    std::pair<bool, std::vector<int64_t>> propagate(const std::vector<int64_t> &assumptions) override {
+        return forward_optional<std::pair<bool, std::vector<int64_t>>>(
+            python_self(), "propagate", [&] { return Interface::propagate(assumptions); }, assumptions);
+    }
+    std::vector<int64_t> core() override {
+        return forward_optional<std::vector<int64_t>>(python_self(), "core", [this] { return Interface::core(); });
+    }
+    bool failed(int64_t lit) override {
+        return forward_optional<bool>(
+            python_self(), "failed", [&] { return Interface::failed(lit); }, lit);
+    }
+    void interrupt() override {
+        forward_optional<void>(python_self(), "interrupt", [this] { Interface::interrupt(); });
+    }
+    void phase(int64_t lit) override {
+        forward_optional<void>(
+            python_self(), "phase", [&] { Interface::phase(lit); }, lit);
+    }
+    void unphase(int64_t lit) override {
+        forward_optional<void>(
+            python_self(), "unphase", [&] { Interface::unphase(lit); }, lit);
+    }
+    std::optional<bool> get_phase(int64_t lit) override {
+        return forward_optional<std::optional<bool>>(
+            python_self(), "get_phase", [&] { return Interface::get_phase(lit); }, lit);
+    }
+    std::optional<bool> is_fixed(int64_t lit) override {
+        return forward_optional<std::optional<bool>>(
+            python_self(), "is_fixed", [&] { return Interface::is_fixed(lit); }, lit);
+    }
+    bool is_frozen(int64_t lit) override {
+        return forward_optional<bool>(
+            python_self(), "is_frozen", [&] { return Interface::is_frozen(lit); }, lit);
+    }
+    void freeze(int64_t lit) override {
+        forward_optional<void>(
+            python_self(), "freeze", [&] { Interface::freeze(lit); }, lit);
+    }
+    void melt(int64_t lit) override {
+        forward_optional<void>(
+            python_self(), "melt", [&] { Interface::melt(lit); }, lit);
+    }
+    void simplify(uint32_t num_rounds) override {
+        forward_optional<void>(
+            python_self(), "simplify", [&] { Interface::simplify(num_rounds); }, num_rounds);
+    }
+    int64_t num_conflicts() override {
+        return forward_optional<int64_t>(python_self(), "num_conflicts",
+                                         [this] { return Interface::num_conflicts(); });
+    }
+    int32_t num_active_vars() override {
+        return forward_optional<int32_t>(python_self(), "num_active_vars",
+                                         [this] { return Interface::num_active_vars(); });
+    }
+    void assume(int64_t lit) override {
+        forward_optional<void>(
+            python_self(), "assume", [&] { Interface::assume(lit); }, lit);
+    }
+};
+
+}  // namespace korvanel_python
+
+class NonIncrSatSolverTrampoline final
+    : public korvanel_python::NonIncrSatSolverOverrides<Korvanel::NonIncrSatSolver> {
+public:
+    using NonIncrSatSolverOverrides::NonIncrSatSolverOverrides;
 };

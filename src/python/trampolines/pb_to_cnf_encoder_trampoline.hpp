@@ -1,23 +1,23 @@
 #pragma once
 
-#include <korvanel/pb_to_cnf_encoder.hpp>
-#include <nanobind/nanobind.h>
-#include <nanobind/stl/unique_ptr.h>
-#include <nanobind/trampoline.h>
+// PbToCnfEncoder implemented in Python. The container is lent to the Python
+// method as the caller's own object; the context travels with its ownership.
+
+#include "python/trampolines/plugin_overrides.hpp"
+
+#include <korvanel/korvanel.hpp>
 
 #include <memory>
+#include <utility>
 
-// The native part of a Python class derived from PbToCnfEncoder.
-class PbToCnfEncoderTrampoline : public Korvanel::PbToCnfEncoder {
+class PbToCnfEncoderTrampoline final : public korvanel_python::PluginOverrides<Korvanel::PbToCnfEncoder> {
 public:
-    NB_TRAMPOLINE(Korvanel::PbToCnfEncoder);
+    using PluginOverrides::PluginOverrides;
 
     std::unique_ptr<ContextState> encode(const Korvanel::PbConstraint &constraint,
                                          Korvanel::ClauseContainer &container,
                                          std::unique_ptr<ContextState> context) override {
-        nanobind::detail::ticket nb_ticket(nb_trampoline, "encode", nanobind::detail::str_hash("encode"), true);
-        nanobind::object result = nb_trampoline.base().attr(nb_ticket.key)(
-            constraint, nanobind::cast(&container, nanobind::rv_policy::reference), std::move(context));
-        return nanobind::cast<std::unique_ptr<ContextState>>(result);
+        return korvanel_python::forward_required<std::unique_ptr<ContextState>>(
+            python_self(), "encode", constraint, korvanel_python::borrowed(container), std::move(context));
     }
 };

@@ -1,21 +1,48 @@
 #pragma once
 
-#include <korvanel/propagator.hpp>
-#include <nanobind/nanobind.h>
-#include <nanobind/stl/vector.h>
-#include <nanobind/trampoline.h>
+// Propagator implemented in Python.
 
-// The native part of a Python class derived from Propagator.
-class PropagatorTrampoline : public Korvanel::Propagator {
+#include "python/trampolines/plugin_overrides.hpp"
+
+#include <korvanel/korvanel.hpp>
+
+#include <cstdint>
+#include <vector>
+
+class PropagatorTrampoline final : public korvanel_python::PluginOverrides<Korvanel::Propagator> {
 public:
-    NB_TRAMPOLINE(Korvanel::Propagator);
+    using PluginOverrides::PluginOverrides;
+    using Propagator = Korvanel::Propagator;
 
-    void on_assignment(const std::vector<int64_t> &lits) override { NB_OVERRIDE_PURE(on_assignment, lits); }
-    void on_new_decision_level() override { NB_OVERRIDE_PURE(on_new_decision_level); }
-    void on_backtrack(uint64_t new_level) override { NB_OVERRIDE_PURE(on_backtrack, new_level); }
-    bool check_found_model(const std::vector<int64_t> &model) override {
-        NB_OVERRIDE_PURE(check_found_model, model);
+    void on_assignment(const std::vector<int64_t> &lits) override {
+        korvanel_python::forward_required<void>(python_self(), "on_assignment", lits);
     }
-    bool has_external_clause() override { NB_OVERRIDE_PURE(has_external_clause); }
-    Korvanel::Clause get_external_clause() override { NB_OVERRIDE_PURE(get_external_clause); }
+    void on_new_decision_level() override {
+        korvanel_python::forward_required<void>(python_self(), "on_new_decision_level");
+    }
+    void on_backtrack(uint64_t new_level) override {
+        korvanel_python::forward_required<void>(python_self(), "on_backtrack", new_level);
+    }
+    bool check_found_model(const std::vector<int64_t> &model) override {
+        return korvanel_python::forward_required<bool>(python_self(), "check_found_model", model);
+    }
+    int64_t decide() override {
+        return korvanel_python::forward_optional<int64_t>(python_self(), "decide",
+                                                         [this] { return Propagator::decide(); });
+    }
+    std::vector<int64_t> propagate() override {
+        return korvanel_python::forward_optional<std::vector<int64_t>>(python_self(), "propagate",
+                                                                      [this] { return Propagator::propagate(); });
+    }
+    Korvanel::Clause get_reason_clause(int64_t propagated_lit) override {
+        return korvanel_python::forward_optional<Korvanel::Clause>(
+            python_self(), "get_reason_clause", [&] { return Propagator::get_reason_clause(propagated_lit); },
+            propagated_lit);
+    }
+    bool has_external_clause() override {
+        return korvanel_python::forward_required<bool>(python_self(), "has_external_clause");
+    }
+    Korvanel::Clause get_external_clause() override {
+        return korvanel_python::forward_required<Korvanel::Clause>(python_self(), "get_external_clause");
+    }
 };

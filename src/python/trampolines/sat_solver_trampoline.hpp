@@ -1,22 +1,14 @@
 #pragma once
 
-#include <korvanel/sat_solver.hpp>
-#include <nanobind/nanobind.h>
-#include <nanobind/stl/optional.h>
-#include <nanobind/stl/vector.h>
-#include <nanobind/trampoline.h>
+// SatSolver implemented in Python: the operations of NonIncrSatSolver are
+// forwarded; the nine that SatSolver adds always run their defaults when
+// native code calls them.
 
-// The native part of a Python class derived from SatSolver.
-class SatSolverTrampoline : public Korvanel::SatSolver {
+#include "python/trampolines/non_incr_sat_solver_trampoline.hpp"
+
+#include <korvanel/korvanel.hpp>
+
+class SatSolverTrampoline final : public korvanel_python::NonIncrSatSolverOverrides<Korvanel::SatSolver> {
 public:
-    NB_TRAMPOLINE(Korvanel::SatSolver);
-
-    uint64_t max_var() const override { NB_OVERRIDE_PURE(max_var); }
-    void set_minimum_var(uint64_t var) override { NB_OVERRIDE_PURE(set_minimum_var, var); }
-    void add_clause(const Korvanel::Clause &clause) override { NB_OVERRIDE_PURE(add_clause, clause); }
-    std::optional<bool> solve(const std::vector<int64_t> &assumptions,
-                              const Korvanel::SolvingBudget &budget) override {
-        NB_OVERRIDE_PURE(solve, assumptions, budget);
-    }
-    std::vector<int64_t> model() override { NB_OVERRIDE_PURE(model); }
+    using NonIncrSatSolverOverrides::NonIncrSatSolverOverrides;
 };

@@ -1,5 +1,6 @@
 #include "core/signals/interrupt_watch.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -10,7 +11,9 @@
 #include <csignal>
 #include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "korvanel/korvanel.hpp"
 #include "test_support.hpp"
@@ -295,6 +298,54 @@ TEST(InterruptWatch, AFloodOfSignalsNeitherBlocksTheHandlerNorChangesErrno) {
         }
         EXPECT_EQ(WatchedSolve(solver, [&] { EXPECT_TRUE(solver.awaitCalls(1)); }), SignalOutcome::INTERRUPTED);
     });
+}
+
+// Fills every free descriptor below a small limit but `spare`; returns what it opened.
+std::vector<int> ExhaustDescriptors(int spare) {
+    std::vector<int> opened;
+    for (int fd; (fd = open("/dev/null", O_RDONLY)) != -1;) opened.push_back(fd);
+    for (int i = 0; i < spare && !opened.empty(); ++i) {
+        close(opened.back());
+        opened.pop_back();
+    }
+    return opened;
+}
+
+TEST(InterruptWatch, AFailedSetUpInstallsNothingAndIsRetried) {
+    // No descriptor free, or room for only one of the watch's pipes.
+    for (int spare : {0, 2}) {
+        RunInChild([spare] {
+            rlimit original{};
+            getrlimit(RLIMIT_NOFILE, &original);
+            rlimit tight = original;
+            tight.rlim_cur = 64;
+            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+            std::vector<int> opened = ExhaustDescriptors(spare);
+
+            FakeSolver solver;
+            std::string message;
+            try {
+                watchForInterrupt(solver);
+            } catch (const std::runtime_error& error) {
+                message = error.what();
+            }
+            EXPECT_EQ(message, "pipe() failed.") << "spare descriptors: " << spare;
+            // The descriptors of a half-made set-up are given back.
+            const std::vector<int> spared = ExhaustDescriptors(0);
+            EXPECT_EQ(spared.size(), static_cast<size_t>(spare));
+            struct sigaction current {};
+            sigaction(SIGINT, nullptr, &current);
+            EXPECT_EQ(current.sa_handler, SIG_DFL);
+            stopWatchingForInterrupt();
+            EXPECT_EQ(takeReceivedSignal(), SignalOutcome::NO_SIGNAL);
+
+            opened.insert(opened.end(), spared.begin(), spared.end());
+            for (int fd : opened) close(fd);
+            setrlimit(RLIMIT_NOFILE, &original);
+            EXPECT_EQ(WatchedSolve(solver, [&] { SendToProcess(SIGINT); EXPECT_TRUE(solver.awaitCalls(1)); }),
+                      SignalOutcome::INTERRUPTED);
+        });
+    }
 }
 
 TEST(InterruptWatch, AFailedStartLeavesTheWatchIdle) {

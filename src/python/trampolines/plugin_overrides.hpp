@@ -1,0 +1,44 @@
+#pragma once
+
+// The four Plugin operations of every trampoline, forwarded to the Python
+// methods of the same names; without one, the interface's default runs.
+
+#include "python/trampolines/forwarding.hpp"
+
+#include <korvanel/korvanel.hpp>
+#include <nanobind/trampoline.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korvanel_python {
+
+template <class Interface>
+class PluginOverrides : public Interface {
+public:
+    NB_TRAMPOLINE(Interface);
+
+    Korvanel::ParameterSpace get_parameter_space() override {
+        return forward_optional<Korvanel::ParameterSpace>(nb_trampoline, "get_parameter_space",
+                                                          [this] { return Interface::get_parameter_space(); });
+    }
+    std::vector<std::pair<std::string, std::string>> list_attributes() const override {
+        return forward_optional<std::vector<std::pair<std::string, std::string>>>(
+            nb_trampoline, "list_attributes", [this] { return Interface::list_attributes(); });
+    }
+    void set(const std::string &name, const Korvanel::Value &value) override {
+        forward_optional<void>(
+            nb_trampoline, "set", [&] { Interface::set(name, value); }, name, value);
+    }
+    Korvanel::Value get(const std::string &name) override {
+        return forward_optional<Korvanel::Value>(
+            nb_trampoline, "get", [&] { return Interface::get(name); }, name);
+    }
+
+protected:
+    // The Python object that contains this native object.
+    const nanobind::detail::trampoline &python_self() const { return nb_trampoline; }
+};
+
+}  // namespace korvanel_python

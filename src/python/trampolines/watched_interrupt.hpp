@@ -1,0 +1,34 @@
+#pragma once
+
+// The solver as the interrupt watcher calls it. The watcher runs on a thread
+// of its own, where a Python exception raised by a Python `interrupt` has no
+// caller to reach: it is reported as unraisable (sys.unraisablehook) and goes
+// no further. Other failures pass to the watcher unchanged.
+
+#include <nanobind/nanobind.h>
+
+namespace korvanel_python {
+
+template <class Solver>
+class WatchedInterrupt {
+public:
+    explicit WatchedInterrupt(Solver &solver) : solver_(solver) {}
+
+    void interrupt() {
+        try {
+            solver_.interrupt();
+        } catch (nanobind::python_error &error) {
+            nanobind::gil_scoped_acquire lock;
+            nanobind::object solver = nanobind::find(solver_);
+            if (solver.is_valid())
+                error.discard_as_unraisable(solver);
+            else
+                error.discard_as_unraisable("interrupt");
+        }
+    }
+
+private:
+    Solver &solver_;
+};
+
+}  // namespace korvanel_python

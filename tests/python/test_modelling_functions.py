@@ -1,0 +1,300 @@
+"""Transformations, parsing and clause generation called from Python, checked semantically."""
+import itertools
+
+import pytest
+
+import _korvanel_ext as k
+from modelling_support import (ListContainer, ListWContainer, assignments, random_expressions, satisfiable,
+                               units)
+
+m = k.modelling
+a, b, c, d = (m.Bool(n) for n in "abcd")
+TOP = k.SPECIAL_WEIGHTS.TOP_WEIGHT
+
+
+def model_of(expression, transformer, container_factory):
+    pool, container = m.DimacsVariablePool(), container_factory()
+    m.add_to_container(expression, transformer, container, pool)
+    clauses = container.clauses() if hasattr(container, "clauses") else container.received
+    return pool, clauses
+
+
+@pytest.mark.parametrize("container_factory", [k.CnfFormula, ListContainer])
+@pytest.mark.parametrize("transformer", [
+    m.to_cnf,
+    lambda e: m.to_cnf(e, m.DimacsVariablePool().new_aux),
+    lambda e: m.cnf_plus_to_cnf_tseitin(m.nnf_plus_to_cnf_plus(m.to_nnf_plus(m.remove_implications(e))),
+                                        m.DimacsVariablePool().new_aux),
+])
+def test_clauses_agree_with_evaluate(container_factory, transformer):
+    for expression in random_expressions(25):
+        pool, clauses = model_of(expression, transformer, container_factory)
+        for assignment in assignments("abcd"):
+            expected = m.evaluate(expression, assignment)
+            assert satisfiable(clauses, units(pool, assignment)) == expected, m.to_string(expression)
+
+
+def test_clause_order_and_ids():
+    pool, clauses = model_of((a & b) & (~c | d), lambda e: e, k.CnfFormula)
+    assert clauses == [[1], [2], [-3, 4]]
+    assert [pool.get_variable(n) for n in "abcd"] == [1, 2, 3, 4]
+    assert model_of(m.Or(a, m.Or(False, ~a)), lambda e: e, k.CnfFormula)[1] == [[1, -1]]
+    assert model_of(True, lambda e: e, k.CnfFormula)[1] == []
+    assert model_of(a, lambda e: False, k.CnfFormula)[1] == [[]]
+
+
+@pytest.mark.parametrize("cnf, message, added", [
+    (a & (b < 1), "Invalid CNF", [[1]]),
+    (a & ~~b, r"Invalid CNF \(expected Not\(Bool\)", [[1]]),
+    (m.Xor(a, b), r"Invalid CNF \(expected OR\)", []),
+])
+def test_malformed_cnf_keeps_what_was_added(cnf, message, added):
+    formula, pool = k.CnfFormula(), m.DimacsVariablePool()
+    with pytest.raises(RuntimeError, match=message):
+        m.add_to_container(a, lambda e: cnf, formula, pool)
+    assert formula.clauses() == added
+
+
+def test_container_must_be_a_clause_container():
+    for container in (k.WcnfFormula(), object(), [], ListWContainer()):
+        with pytest.raises(TypeError):
+            m.add_to_container(a, m.to_cnf, container, m.DimacsVariablePool())
+    with pytest.raises(TypeError):
+        m.add_to_weighted_container(a, True, m.to_cnf, k.CnfFormula(), m.DimacsVariablePool())
+    with pytest.raises(TypeError):
+        m.add_to_container(a, m.to_cnf, k.CnfFormula())
+
+
+def test_container_exception_reaches_the_caller_and_clauses_stay():
+    class Failing(ListContainer):
+        def add_clause(self, clause):
+            if len(self.received) == 2:
+                raise KeyError("full")
+            super().add_clause(clause)
+
+    container = Failing()
+    with pytest.raises(KeyError, match="full"):
+        m.add_to_container(a & b & c & d, lambda e: e, container, m.DimacsVariablePool())
+    assert container.received == [[1], [2]]
+
+
+# Callables given to the native code.
+
+def test_transformer_sees_the_expression_and_may_return_constants():
+    seen = []
+
+    def transformer(e):
+        seen.append(e)
+        return True
+
+    formula = k.CnfFormula()
+    expression = a | b
+    m.add_to_container(expression, transformer, formula, m.DimacsVariablePool())
+    assert seen == [expression] and seen[0] is expression and formula.clauses() == []
+
+
+@pytest.mark.parametrize("result, shown", [
+    (None, "None"), (1, "1"), ("a", "'a'"), (0, "0"), ([], r"\[\]"),
+])
+def test_transformer_result_that_is_no_expression(result, shown):
+    formula = k.CnfFormula()
+    with pytest.raises(RuntimeError, match=rf"^cnf_transformer returned {shown}, which is not a Boolean"):
+        m.add_to_container(a, lambda e: result, formula, m.DimacsVariablePool())
+    assert formula.clauses() == []
+
+
+@pytest.mark.parametrize("result, shown", [
+    (None, "None"), (True, "True"), ("aux", "'aux'"), (7, "7"), (~a, "<.*UnaryOperation object"),
+])
+def test_generator_result_that_is_no_bool(result, shown):
+    for convert in (lambda e, f: m.to_cnf(e, f), m.nnf_plus_to_cnf_plus_tseitin):
+        with pytest.raises(RuntimeError, match=rf"^new_aux_fn returned {shown}"):
+            convert(m.Or(a & b, c & d), lambda: result)
+
+
+def test_callable_exceptions_propagate_unchanged():
+    error = ValueError("from the generator")
+
+    def generator():
+        raise error
+
+    with pytest.raises(ValueError) as caught:
+        m.to_cnf(m.Or(a & b, c & d), generator)
+    assert caught.value is error
+
+    calls = []
+
+    def transformer(e):
+        calls.append(e)
+        if len(calls) == 3:
+            raise LookupError("third term")
+        return m.to_cnf(e)
+
+    wcnf = k.WcnfFormula()
+    with pytest.raises(LookupError, match="third term"):
+        m.add_to_weighted_container(2 * a + 3 * b + c, True, transformer, wcnf, m.DimacsVariablePool())
+    assert wcnf.soft_clauses() == [(2, [1])]
+
+
+def test_not_callable_is_refused():
+    pool = m.DimacsVariablePool()
+    for call in (lambda: m.cnf_plus_to_cnf_tseitin(a, pool), lambda: m.to_cnf(a, "f"),
+                 lambda: m.add_to_container(a, 5, k.CnfFormula(), pool)):
+        with pytest.raises(TypeError):
+            call()
+
+
+def test_generators_draw_fresh_names():
+    e = m.Or(a & b, c & d)
+    pool = m.DimacsVariablePool()
+    first = m.to_string(m.to_cnf(e, pool.new_aux))
+    assert "aux_" in first
+    default_names = [m.to_cnf(e).lhs.lhs.lhs.name for _ in range(2)]
+    assert default_names[0] != default_names[1]
+    assert int(default_names[1][4:]) > int(default_names[0][4:])
+    assert m.to_cnf(a & b).lhs is a  # no auxiliary needed
+
+
+# Transformations and parsing.
+
+@pytest.mark.parametrize("transform, expression, text", [
+    (m.remove_implications, m.If(a, b), "(~(a)) | (b)"),
+    (m.remove_implications, m.Iff(a, b), "((~(a)) | (b)) & ((a) | (~(b)))"),
+    (m.to_nnf_plus, ~(a & ~b), "(~(a)) | (b)"),
+    (m.to_nnf_plus, ~(a + b <= 1), "((a) + (b)) > (1)"),
+    (m.nnf_plus_to_cnf_plus, a | (b & c), "((a) | (c)) & ((a) | (b))"),
+    (m.to_cnf, a, "a"),
+    (m.to_cnf, True, "1"),
+])
+def test_transformations(transform, expression, text):
+    assert m.to_string(transform(expression)) == text
+
+
+@pytest.mark.parametrize("transform, expression, message", [
+    (m.to_nnf_plus, m.Xor(a, b), "Invalid operation when converting to NNF+"),
+    (m.to_cnf, m.Xor(a, b), "Invalid operation when converting to NNF+"),
+    (m.to_cnf, a * b <= 1, r"Non linear operation \(\(a\) \* \(b\)\)"),
+    (lambda e: m.cnf_plus_to_cnf_tseitin(e, m.DimacsVariablePool().new_aux), a | (b & c),
+     "is not a conjunction of clauses"),
+])
+def test_transformation_errors(transform, expression, message):
+    with pytest.raises(RuntimeError, match=message):
+        transform(expression)
+
+
+def test_parse():
+    e = m.parse(" a & ~a | (b + 2 * c >= 2) ")
+    assert m.to_string(e) == "((a) & (~(a))) | (((b) + ((2) * (c))) >= (2))"
+    assert e.lhs.lhs is e.lhs.rhs.operand
+    assert isinstance(m.parse("x"), m.Bool)
+    for text, message in [("", "failed to parse"), ("a b", r'Partial parse \(pending "b"\)'),
+                          ("x &", r'Partial parse \(pending "&"\)')]:
+        with pytest.raises(RuntimeError, match=message):
+            m.parse(text)
+    with pytest.raises(TypeError):
+        m.parse(b"a")
+
+
+# Weighted clauses.
+
+OBJECTIVES = [
+    3 * a - 2 * b + 5,
+    -a + 7,
+    m.Add(a, a) + 2 * (b & c),
+    (a | ~b) * 4 - 3 * (c | d),
+    -(2 * (a + -b)) + (b + c <= 1) * 3,
+    m.Multiply(2, m.Add(d, 3)) - (a & ~d),
+    (a & b) + (c & d) - (a & c),
+]
+HARD = [True, a | b, ~(a & d), (a + b + c <= 2) & (c | d)]
+
+
+@pytest.mark.parametrize("transformer", [m.to_cnf, lambda e: m.to_cnf(e, m.DimacsVariablePool().new_aux)])
+@pytest.mark.parametrize("objective, hard", list(itertools.product(OBJECTIVES, HARD))[::2])
+def test_weighted_against_brute_force(transformer, objective, hard):
+    pool, container = m.DimacsVariablePool(), ListWContainer()
+    constant = m.add_to_weighted_container(objective, hard, transformer, container, pool)
+    soft = [(clause, weight) for clause, weight in container.received if weight != TOP]
+    hard_clauses = [clause for clause, weight in container.received if weight == TOP]
+    assert container.received == [(c, w) for c, w in soft] + [(c, TOP) for c in hard_clauses]
+    originals = [pool.get_variable(n) for n in "abcd"]
+    extra = sorted({abs(l) for c, _ in container.received for l in c} - set(originals))
+    assert len(extra) <= 14
+    for assignment in assignments("abcd"):
+        fixed = units(pool, assignment)
+        if not m.evaluate(hard, assignment):
+            assert not satisfiable(hard_clauses, fixed)
+            continue
+        best = None
+        for values in itertools.product((False, True), repeat=len(extra)):
+            literals = set(fixed) | {v if value else -v for v, value in zip(extra, values)}
+            if not all(any(l in literals for l in clause) for clause in hard_clauses):
+                continue
+            value = constant + sum(w for clause, w in soft if any(l in literals for l in clause))
+            assert value <= m.evaluate(objective, assignment)
+            best = value if best is None else max(best, value)
+        assert best == m.evaluate(objective, assignment), m.to_string(objective)
+
+
+def test_weighted_returns_the_constant_and_soft_clauses_first():
+    wcnf = k.WcnfFormula()
+    constant = m.add_to_weighted_container(3 * a - 2 * b + 5, a | c, lambda e: e, wcnf, m.DimacsVariablePool())
+    assert constant == 3
+    assert wcnf.soft_clauses() == [(3, [1]), (2, [-2])]
+    assert wcnf.hard_clauses() == [[1, 3]]
+
+
+def test_weighted_non_linear_objective():
+    wcnf = k.WcnfFormula()
+    with pytest.raises(RuntimeError, match=r"^Found non linear operation: \(z\) \+ \(\(a\) \* \(b\)\)$"):
+        m.add_to_weighted_container(m.Bool("z") + a * b, True, m.to_cnf, wcnf, m.DimacsVariablePool())
+    assert wcnf.soft_clauses() == [] and wcnf.hard_clauses() == []
+
+
+# What holds from Python for the native conversions' safety rules.
+
+def test_deep_expressions_do_not_exhaust_the_stack():
+    n = 100_000
+    names = [m.Bool(f"v{i}") for i in range(n)]
+    chain = names[0]
+    for v in names[1:]:
+        chain = chain & v
+    negations = a
+    for _ in range(n):
+        negations = ~negations
+    total = names[0]
+    for v in names[1:]:
+        total = total + v
+    assignment = {v.name: True for v in names}
+    assert m.evaluate(chain, assignment) is True
+    assert m.evaluate(total, assignment) == n
+    assert len(m.to_string(chain)) > 4 * n
+    assert m.to_nnf_plus(negations) is a
+    formula = k.CnfFormula()
+    m.add_to_container(chain, m.to_cnf, formula, m.DimacsVariablePool())
+    assert len(formula.clauses()) == n
+    cnf = m.to_cnf(m.Or(chain, a & b))
+    del chain, negations, total, cnf, names
+
+
+@pytest.mark.parametrize("comparison, holds", [
+    (a < -2147483648, False),
+    (a + b >= -2147483648, True),
+    (m.Multiply(2147483647, a) - b >= 2147483647, None),
+    (m.Multiply(-2147483647, a) - b < -2147483647, None),
+    (-2147483647 - 1 <= a - b, True),
+])
+def test_comparisons_near_the_32_bit_limits(comparison, holds):
+    pool, clauses = model_of(comparison, m.to_cnf, k.CnfFormula)
+    for assignment in assignments("ab"):
+        expected = m.evaluate(comparison, assignment) if holds is None else holds
+        assert satisfiable(clauses, units(pool, assignment)) == expected
+
+
+def test_weighted_arithmetic_is_64_bit_and_checked():
+    constant = m.add_to_weighted_container(m.Add(2147483647, 2147483647) + a, True, m.to_cnf, k.WcnfFormula(),
+                                           m.DimacsVariablePool())
+    assert constant == 4294967294
+    huge = m.Multiply(2147483647, m.Multiply(2147483647, m.Multiply(2147483647, a)))
+    with pytest.raises(RuntimeError):
+        m.add_to_weighted_container(huge, True, m.to_cnf, k.WcnfFormula(), m.DimacsVariablePool())

@@ -1,0 +1,210 @@
+"""Arguments and results of Python plug-in methods called from native code."""
+import pytest
+
+import _korvanel_ext as k
+from python_plugin_support import Index, call, implement, load_probe
+
+CC, SAT, NSAT = k.ClauseContainer, k.SatSolver, k.NonIncrSatSolver
+WCC, MAXSAT, NMAXSAT = k.WClauseContainer, k.MaxSatSolver, k.NonIncrMaxSatSolver
+PROP, LEARN = k.Propagator, k.Learner
+TOP = k.TOP_WEIGHT
+
+
+@pytest.fixture(scope="module")
+def probe():
+    return load_probe()
+
+
+# (interface, operation, probe arguments, arguments the Python method receives)
+ARGUMENTS = [
+    (CC, "add_clause", [[1, -2]], ([1, -2],)),
+    (CC, "add_clause", [[]], ([],)),
+    (CC, "add_clauses", [[[1], [2, -3]]], ([[1], [2, -3]],)),
+    (CC, "set_minimum_var", [5], (5,)),
+    (CC, "add_lit", [-3], (-3,)),
+    (WCC, "add_clause", [[1, -2], "top"], ([1, -2], TOP)),
+    (WCC, "add_clause", [[1, -2], 7], ([1, -2], 7)),
+    (WCC, "add_clauses", [[[1], [2]], 4], ([[1], [2]], 4)),
+    (WCC, "add_weight", ["top"], (TOP,)),
+    (WCC, "add_soft_lit", [3, 9], (3, 9)),
+    (SAT, "simplify", [3], (3,)),
+    (SAT, "phase", [-4], (-4,)),
+    (SAT, "assume", [2], (2,)),
+    (NMAXSAT, "simplify", [2], (2,)),
+    (MAXSAT, "assume", [-1], (-1,)),
+    (PROP, "on_assignment", [[1, -2]], ([1, -2],)),
+    (PROP, "on_backtrack", [2], (2,)),
+    (PROP, "on_new_decision_level", [], ()),
+    (LEARN, "learnt", [[1, -2, 3]], ([1, -2, 3],)),
+    (LEARN, "is_relevant", [3], (3,)),
+    (CC, "set", ["name", [1, "a", 2.5, True]], ("name", [1, "a", 2.5, True])),
+    (PROP, "get", ["x"], ("x",)),
+]
+
+# A valid result for each operation of the table above that returns one.
+VALID_RESULT = {"is_relevant": True, "get": 0}
+
+
+@pytest.mark.parametrize("base,op,args,expected", ARGUMENTS)
+def test_arguments_reach_the_python_method(probe, base, op, args, expected):
+    obj = implement(base, **{op: VALID_RESULT.get(op, 42)})()
+    call(probe, obj, op, *args)
+    assert obj.calls == [(op, expected)]
+    assert all(type(a) is type(e) for a, e in zip(obj.calls[0][1], expected))
+
+
+def test_an_argument_that_cannot_be_converted_is_not_passed(probe):
+    obj = implement(WCC, add_clause=None)()
+    with pytest.raises(ValueError, match="1 is not a valid SPECIAL_WEIGHTS"):
+        call(probe, obj, "add_clause", [1], "special")
+    assert obj.calls == []
+
+
+def test_solve_receives_copies_of_assumptions_and_budget(probe):
+    seen = []
+
+    class Solver(k.SatSolver):
+        def solve(self, assumptions, budget):
+            seen.append((list(assumptions), budget.num_conflicts, budget.num_propagations, budget.cpu_time_seconds))
+            budget.num_conflicts = 1  # changes the copy only
+            assumptions.append(99)
+            return None
+
+    assert call(probe, Solver(), "solve", [1, -2], [10, "none", 3]) == "none"
+    assert seen == [([1, -2], 10, None, 3)]
+
+
+REFUSED = "refused"
+
+# (interface, operation, probe arguments, Python result, what the native caller gets)
+RESULTS = [
+    (CC, "max_var", [], 2**64 - 1, str(2**64 - 1)),
+    (CC, "max_var", [], True, 1),
+    (CC, "max_var", [], Index(7), 7),
+    (CC, "max_var", [], -1, REFUSED),
+    (CC, "max_var", [], 2**64, REFUSED),
+    (CC, "max_var", [], 3.0, REFUSED),
+    (CC, "max_var", [], "3", REFUSED),
+    (CC, "num_clauses", [], 2**31, REFUSED),
+    (SAT, "failed", [1], True, True),
+    (SAT, "failed", [1], 1, REFUSED),
+    (SAT, "failed", [1], None, REFUSED),
+    (SAT, "val_lit", [1], None, "none"),
+    (SAT, "val_lit", [1], False, False),
+    (SAT, "val_lit", [1], 0, REFUSED),
+    (SAT, "propagate", [[1]], (True, [1, -2]), [True, [1, -2]]),
+    (SAT, "propagate", [[1]], [False, ()], [False, []]),
+    (SAT, "propagate", [[1]], (1, [1]), REFUSED),
+    (SAT, "propagate", [[1]], (True, [1], 2), REFUSED),
+    (SAT, "model", [], (1, -2), [1, -2]),
+    (SAT, "model", [], range(1, 3), [1, 2]),
+    (SAT, "model", [], "12", REFUSED),
+    (SAT, "model", [], [1, 2.0], REFUSED),
+    (SAT, "num_conflicts", [], -(2**63), -(2**63)),
+    (NMAXSAT, "solve", [], k.MAXSAT_ANSWER.OPTIMAL, 3),
+    (NMAXSAT, "solve", [], 3, 3),
+    (NMAXSAT, "solve", [], 4, REFUSED),
+    (NMAXSAT, "num_conflicts", [], -1, REFUSED),
+    (MAXSAT, "core", [], (5, [1, -2]), [5, [1, -2]]),
+    (PROP, "decide", [], -5, -5),
+    (PROP, "check_found_model", [[1]], False, False),
+    (PROP, "get_external_clause", [], [3, -4], [3, -4]),
+    (LEARN, "is_relevant", [2], None, REFUSED),
+    (CC, "list_attributes", [], [("a", "1"), ["b", "2"]], [["a", "1"], ["b", "2"]]),
+    (CC, "list_attributes", [], "ab", REFUSED),
+    (CC, "list_attributes", [], [("a", 1)], REFUSED),
+    (CC, "get", ["x"], True, True),
+    (CC, "get", ["x"], [1, "s"], [1, "s"]),
+    (CC, "get", ["x"], {}, REFUSED),
+    (CC, "get_parameter_space", [], None, REFUSED),
+    (WCC, "num_clauses", [], {0: 1}, [[0, 1]]),
+    (WCC, "num_clauses", [], [(1, 2)], REFUSED),
+    (WCC, "num_clauses", [], {-1: 2}, REFUSED),
+    (WCC, "total_weight", [], Index(12), 12),
+    (k.CnfToPbDecoder, "decode", [k.CnfFormula(), [1]],
+     [k.PbConstraint([1, 2], k.PbConstraint.LTE, 1)], [[[1, 2], "none", 1, 1]]),
+    (k.CnfToPbDecoder, "decode", [k.CnfFormula(), [1]],
+     [k.PbConstraint([1], [3], k.PbConstraint.EQ, 2)], [[[1], [3], 4, 2]]),
+    (k.CnfToPbDecoder, "decode", [k.CnfFormula(), [1]], [None], REFUSED),
+    (CC, "clone", [], None, "none"),
+    (CC, "clone", [], k.WcnfFormula(), REFUSED),
+    (SAT, "clone", [], k.CnfFormula(), REFUSED),
+]
+
+
+@pytest.mark.parametrize("base,op,args,result,expected", RESULTS)
+def test_results_are_converted_or_refused(probe, base, op, args, result, expected):
+    obj = implement(base, **{op: result})()
+    if expected == REFUSED:
+        with pytest.raises(RuntimeError):
+            call(probe, obj, op, *args)
+    else:
+        got = call(probe, obj, op, *args)
+        assert got == expected and type(got) is type(expected)
+
+
+def test_weight_counts_keep_the_first_of_equal_keys(probe):
+    class Mapping:
+        def items(self):
+            return [(1, 2), (TOP, 5), (Index(1), 9)]
+
+    for counts in (Mapping(), {1: 2, TOP: 5}):
+        obj = implement(WCC, num_clauses=counts)()
+        assert sorted(call(probe, obj, "num_clauses"), key=str) == [["top", 5], [1, 2]]
+
+
+def test_a_returned_parameter_space_is_copied(probe):
+    space = k.CnfFormula().get_parameter_space()
+    obj = implement(CC, get_parameter_space=space)()
+    assert call(probe, obj, "get_parameter_space") == []
+
+
+def test_containers_are_lent_as_the_callers_own_object(probe):
+    formula = k.CnfFormula()
+    received = []
+
+    class Decoder(k.CnfToPbDecoder):
+        def decode(self, container, target_lits):
+            received.append(container)
+            container.add_clause(target_lits)
+            return []
+
+    class Encoder(k.PbToCnfEncoder):
+        def encode(self, constraint, container, context):
+            received.append((constraint.lits, constraint.bound, container, context))
+            container.add_clause([-c for c in constraint.lits])
+            return None
+
+    assert call(probe, Decoder(), "decode", formula, [4, 5]) == []
+    assert call(probe, Encoder(), "encode", [[1, 2], "none", 1, 1], formula, "none") == "none"
+    assert received == [formula, ([1, 2], 1, formula, None)]
+    assert received[0] is formula and received[1][2] is formula
+    assert formula.clauses() == [[4, 5], [-1, -2]]
+
+
+def test_context_state_round_trip(probe):
+    class Encoder(k.PbToCnfEncoder):
+        def __init__(self):
+            super().__init__()
+            self.contexts = []
+
+        def encode(self, constraint, container, context):
+            self.contexts.append(context)
+            return self.result(context)
+
+    encoder = Encoder()
+    encoder.result = lambda context: context
+    pb = [[1], "none", 1, 1]
+    # A state made natively comes back to its owner unchanged.
+    assert call(probe, encoder, "encode", pb, k.CnfFormula(), "fresh") == "same"
+    state = encoder.contexts[0]
+    assert type(state) is k.PbToCnfEncoder.ContextState
+    # Passed again: the Python object that handed it over receives it again.
+    assert call(probe, encoder, "encode", pb, k.CnfFormula(), "kept") == "same"
+    assert encoder.contexts[1] is state
+    # Handing over an object whose state is already gone is refused.
+    encoder.result = lambda context: state
+    with pytest.warns(RuntimeWarning), pytest.raises(RuntimeError):
+        call(probe, encoder, "encode", pb, k.CnfFormula(), "none")
+    encoder.result = lambda context: None
+    assert call(probe, encoder, "encode", pb, k.CnfFormula(), "kept") == "none"

@@ -1,0 +1,202 @@
+"""Which Python methods native calls reach: required, optional, re-entered, cloned."""
+import gc
+import weakref
+
+import pytest
+
+import _korvanel_ext as k
+from python_plugin_support import call, implement, load_probe
+
+
+@pytest.fixture(scope="module")
+def probe():
+    return load_probe()
+
+
+def pure_virtual(cls, op):
+    return (f"nanobind::detail::trampoline_enter('{cls.__module__}.{cls.__qualname__}::{op}()'): "
+            "tried to call a pure virtual function!")
+
+
+@pytest.mark.parametrize("base,op,args", [
+    (k.ClauseContainer, "add_clause", [[1]]),
+    (k.ClauseContainer, "max_var", []),
+    (k.SatSolver, "solve", []),
+    (k.NonIncrMaxSatSolver, "cost", []),
+    (k.WClauseContainer, "set_minimum_var", [1]),
+    (k.Propagator, "has_external_clause", []),
+    (k.Learner, "learnt", [[1]]),
+    (k.PbToCnfEncoder, "encode", [[[1], "none", 1, 1], k.CnfFormula(), "none"]),
+    (k.CnfToPbDecoder, "decode", [k.CnfFormula(), []]),
+])
+def test_a_missing_required_method_is_the_pure_virtual_error(probe, base, op, args):
+    obj = implement(base)()
+    with pytest.raises(RuntimeError) as error:
+        call(probe, obj, op, *args)
+    assert str(error.value) == pure_virtual(type(obj), op)
+
+
+@pytest.mark.parametrize("base,op,args,expected", [
+    (k.Propagator, "decide", [], 0),
+    (k.Propagator, "propagate", [], []),
+    (k.Propagator, "get_reason_clause", [5], []),
+    (k.ClauseContainer, "num_clauses", [], k.UnsupportedMethodException("Not implemented (num_clauses)")),
+    (k.SatSolver, "clone", [], k.UnsupportedMethodException("Not implemented (clone)")),
+    (k.MaxSatSolver, "core", [], k.UnsupportedMethodException("Not implemented (core)")),
+    (k.MaxSatSolver, "interrupt", [], k.UnsupportedMethodException("Not implemented (interrupt)")),
+    (k.MaxSatSolver, "benefit", [], k.UnsupportedMethodException("Not implemented (total_weight)")),
+    (k.Learner, "get", ["x"], ValueError("Invalid name x")),
+    (k.Learner, "set", ["x", 1], ValueError("Invalid name x")),
+    (k.Learner, "list_attributes", [], []),
+])
+def test_a_missing_optional_method_runs_the_default(probe, base, op, args, expected):
+    obj = implement(base)()
+    if isinstance(expected, Exception):
+        with pytest.raises(type(expected)) as error:
+            call(probe, obj, op, *args)
+        assert str(error.value) == str(expected)
+    else:
+        assert call(probe, obj, op, *args) == expected
+
+
+def test_defaults_call_back_into_python_methods(probe):
+    container = implement(k.ClauseContainer, add_clause=None)()
+    call(probe, container, "add_clauses", [[1], [2, 3]])
+    assert container.calls == [("add_clause", ([1],)), ("add_clause", ([2, 3],))]
+    solver = implement(k.NonIncrMaxSatSolver, total_weight=10, cost=3)()
+    assert call(probe, solver, "benefit") == 7
+
+
+@pytest.mark.parametrize("op", ["connect_learner", "disconnect_learner", "reset_observed_vars"])
+def test_operations_added_by_sat_solver_always_run_their_defaults(probe, op):
+    solver = implement(k.SatSolver, **{op: None})()
+    args = [implement(k.Learner)()] if op == "connect_learner" else []
+    with pytest.raises(k.UnsupportedMethodException, match=rf"Not implemented \({op}\)"):
+        call(probe, solver, op, *args)
+    getattr(solver, op)(*args)  # a Python call reaches the Python method
+    assert solver.calls == [(op, tuple(args))]
+
+
+def test_reentering_the_same_operation_runs_the_default(probe):
+    class Container(k.ClauseContainer):
+        def __init__(self):
+            super().__init__()
+            self.clauses = []
+
+        def add_clauses(self, clauses):
+            super().add_clauses(clauses)
+
+        def add_clause(self, clause):
+            self.clauses.append(clause)
+
+    class SuperOnly(k.ClauseContainer):
+        def add_clause(self, clause):
+            super().add_clause(clause)
+
+    container = Container()
+    call(probe, container, "add_clauses", [[1], [2]])
+    assert container.clauses == [[1], [2]]
+    with pytest.raises(RuntimeError) as error:
+        call(probe, SuperOnly(), "add_clause", [1])
+    assert str(error.value) == ("nanobind::detail::trampoline_enter('add_clause()'): "
+                                "tried to call a pure virtual function!")
+
+
+def test_python_exceptions_pass_through_native_code_unchanged(probe):
+    raised = KeyError("mine")
+    obj = implement(k.Propagator, on_backtrack=raised)()
+    with pytest.raises(KeyError) as error:
+        call(probe, obj, "on_backtrack", 1)
+    assert error.value is raised
+
+
+def test_methods_added_or_removed_later_are_seen(probe):
+    Container = implement(k.ClauseContainer)
+    obj = Container()
+    with pytest.raises(k.UnsupportedMethodException):
+        call(probe, obj, "num_clauses")
+    Container.num_clauses = lambda self: 4
+    assert call(probe, obj, "num_clauses") == 4
+    del Container.num_clauses
+    with pytest.raises(k.UnsupportedMethodException):
+        call(probe, obj, "num_clauses")
+
+
+def test_results_of_operations_without_one_are_ignored(probe):
+    obj = implement(k.ClauseContainer, add_lit=42)()
+    assert call(probe, obj, "add_lit", 1) == "none"
+
+
+def test_uninitialised_objects_are_refused(probe):
+    class Broken(k.Propagator):
+        def __init__(self):
+            pass
+
+    with pytest.warns(RuntimeWarning), pytest.raises(TypeError):
+        probe.set("target", Broken())
+
+
+def test_formula_subclasses_keep_their_native_operations(tmp_path):
+    class Formula(k.CnfFormula):
+        def add_clause(self, clause):
+            raise AssertionError("not reached from native code")
+
+    path = tmp_path / "f.cnf"
+    path.write_text("p cnf 2 1\n1 -2 0\n")
+    formula = Formula()
+    k.load_cnf(str(path), formula)
+    assert formula.clauses() == [[1, -2]]
+
+
+class Counter(k.ClauseContainer):
+    """A container whose clones share nothing with it."""
+
+    def __init__(self, clauses=()):
+        super().__init__()
+        self.clauses = list(clauses)
+
+    def max_var(self):
+        return max((abs(l) for c in self.clauses for l in c), default=0)
+
+    def set_minimum_var(self, var):
+        pass
+
+    def add_clause(self, clause):
+        self.clauses.append(clause)
+
+    def clone(self):
+        self.last_clone = Counter(self.clauses)
+        return self.last_clone
+
+
+def test_a_native_clone_forwards_to_the_python_clone_and_keeps_it_alive(probe):
+    original = Counter([[1, 2]])
+    proxy = call(probe, original, "clone")
+    clone = original.last_clone
+    watch = weakref.ref(clone)
+    del original.last_clone, clone
+    gc.collect()
+    assert watch() is not None  # held by the clone the probe owns
+
+    assert isinstance(proxy, k.ClauseContainer) and not isinstance(proxy, Counter)
+    proxy.add_clause([-3])
+    assert watch().clauses == [[1, 2], [-3]] and original.clauses == [[1, 2]]
+    assert call(probe, proxy, "max_var") == 3
+    nested = call(probe, proxy, "clone")  # a clone of the proxy clones the Python clone
+    assert nested.max_var() == 3
+
+    del proxy, nested
+    probe.set("call", ["release"])
+    gc.collect()
+    assert watch() is None
+
+
+def test_clone_called_from_python_returns_the_python_clone(probe):
+    original = Counter([[1]])
+    clone = k.ClauseContainer.clone(original)
+    assert clone is original.last_clone
+    assert k.ClauseContainer.clone(implement(k.ClauseContainer, clone=None)()) is None
+    solver = implement(k.SatSolver, clone=None)()
+    solver_clone = implement(k.SatSolver)()
+    type(solver).clone = lambda self: solver_clone
+    assert k.SatSolver.clone(solver) is solver_clone
