@@ -7,9 +7,9 @@
 
 namespace {
 
-// A pending piece of output: a fixed text, an expression to print, or the
+// A pending fragment of output: a fixed text, an expression to print, or the
 // failure of a node whose operator is unknown (raised after its operands).
-struct Piece {
+struct Fragment {
     const char* text;
     const BooleanExpression* boolean;
     const IntegerExpression* integer;
@@ -50,85 +50,85 @@ const char* separator(BinaryIntegerOperation::Type type) {
 const char* const kFail = "";
 
 template <typename Operand>
-Piece operandPiece(const Operand& operand);
+Fragment operandFragment(const Operand& operand);
 template <>
-Piece operandPiece(const BooleanExpression& operand) {
+Fragment operandFragment(const BooleanExpression& operand) {
     return {nullptr, &operand, nullptr};
 }
 template <>
-Piece operandPiece(const IntegerExpression& operand) {
+Fragment operandFragment(const IntegerExpression& operand) {
     return {nullptr, nullptr, &operand};
 }
 
 // Schedules "(" lhs sep rhs ")" on the stack (top = next).
 template <typename Node>
-void pushBinary(const Node& node, std::vector<Piece>& pieces) {
+void pushBinary(const Node& node, std::vector<Fragment>& fragments) {
     const char* sep = separator(node.type);
     if (sep == nullptr) {
-        pieces.push_back({kFail, nullptr, nullptr});
-        pieces.push_back(operandPiece(node.rhs));
-        pieces.push_back(operandPiece(node.lhs));
+        fragments.push_back({kFail, nullptr, nullptr});
+        fragments.push_back(operandFragment(node.rhs));
+        fragments.push_back(operandFragment(node.lhs));
         return;
     }
-    pieces.push_back({")", nullptr, nullptr});
-    pieces.push_back(operandPiece(node.rhs));
-    pieces.push_back({sep, nullptr, nullptr});
-    pieces.push_back(operandPiece(node.lhs));
-    pieces.push_back({"(", nullptr, nullptr});
+    fragments.push_back({")", nullptr, nullptr});
+    fragments.push_back(operandFragment(node.rhs));
+    fragments.push_back({sep, nullptr, nullptr});
+    fragments.push_back(operandFragment(node.lhs));
+    fragments.push_back({"(", nullptr, nullptr});
 }
 
 template <typename Node>
-void pushUnary(const Node& node, bool known, const char* open, std::vector<Piece>& pieces) {
+void pushUnary(const Node& node, bool known, const char* open, std::vector<Fragment>& fragments) {
     if (!known) {
-        pieces.push_back({kFail, nullptr, nullptr});
-        pieces.push_back(operandPiece(node.operand));
+        fragments.push_back({kFail, nullptr, nullptr});
+        fragments.push_back(operandFragment(node.operand));
         return;
     }
-    pieces.push_back({")", nullptr, nullptr});
-    pieces.push_back(operandPiece(node.operand));
-    pieces.push_back({open, nullptr, nullptr});
+    fragments.push_back({")", nullptr, nullptr});
+    fragments.push_back(operandFragment(node.operand));
+    fragments.push_back({open, nullptr, nullptr});
 }
 
-void expandBoolean(const BooleanExpression& e, std::string& out, std::vector<Piece>& pieces) {
+void expandBoolean(const BooleanExpression& e, std::string& out, std::vector<Fragment>& fragments) {
     switch (e.index()) {
         case 0: out += std::get<0>(e)->name; return;
         case 1: {
             const auto& node = *std::get<1>(e);
-            pushUnary(node, node.type == UnaryOperation::Type::NOT, "~(", pieces);
+            pushUnary(node, node.type == UnaryOperation::Type::NOT, "~(", fragments);
             return;
         }
-        case 2: pushBinary(*std::get<2>(e), pieces); return;
-        case 3: pushBinary(*std::get<3>(e), pieces); return;
+        case 2: pushBinary(*std::get<2>(e), fragments); return;
+        case 3: pushBinary(*std::get<3>(e), fragments); return;
         default: out += std::get<4>(e) ? "1" : "0"; return;
     }
 }
 
-void expandInteger(const IntegerExpression& e, std::string& out, std::vector<Piece>& pieces) {
+void expandInteger(const IntegerExpression& e, std::string& out, std::vector<Fragment>& fragments) {
     switch (e.index()) {
         case 0: out += std::to_string(std::get<0>(e)); return;
-        case 1: expandBoolean(std::get<1>(e), out, pieces); return;
+        case 1: expandBoolean(std::get<1>(e), out, fragments); return;
         case 2: {
             const auto& node = *std::get<2>(e);
-            pushUnary(node, node.type == UnaryIntegerOperation::Type::MINUS, "-(", pieces);
+            pushUnary(node, node.type == UnaryIntegerOperation::Type::MINUS, "-(", fragments);
             return;
         }
-        default: pushBinary(*std::get<3>(e), pieces); return;
+        default: pushBinary(*std::get<3>(e), fragments); return;
     }
 }
 
-std::string print(Piece first) {
+std::string print(Fragment first) {
     std::string out;
-    std::vector<Piece> pieces{first};
-    while (!pieces.empty()) {
-        Piece piece = pieces.back();
-        pieces.pop_back();
-        if (piece.text == kFail) throw std::runtime_error("unreachable!");
-        if (piece.text) {
-            out += piece.text;
-        } else if (piece.boolean) {
-            expandBoolean(*piece.boolean, out, pieces);
+    std::vector<Fragment> fragments{first};
+    while (!fragments.empty()) {
+        Fragment fragment = fragments.back();
+        fragments.pop_back();
+        if (fragment.text == kFail) throw std::runtime_error("unreachable!");
+        if (fragment.text) {
+            out += fragment.text;
+        } else if (fragment.boolean) {
+            expandBoolean(*fragment.boolean, out, fragments);
         } else {
-            expandInteger(*piece.integer, out, pieces);
+            expandInteger(*fragment.integer, out, fragments);
         }
     }
     return out;

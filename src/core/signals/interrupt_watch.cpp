@@ -46,6 +46,7 @@ void report(const char* message) {
     std::fflush(stderr);
 }
 
+// Closed on exec: child processes never inherit the watch's descriptors.
 bool makePipe(int ends[2], int flags) { return pipe2(ends, O_CLOEXEC | flags) == 0; }
 
 // Creates the pipes and installs the handlers once; holds the watch mutex.

@@ -1,14 +1,17 @@
 // Compiled plug-ins call the interfaces through their dispatch tables, so the
-// position of every virtual operation is fixed. A reordered declaration would
-// still compile everywhere and break every plug-in already built; these tables
-// catch it. Positions count the destructor as operation 0 (Itanium C++ ABI, as
+// position and the number widths of every virtual operation are fixed. A
+// reordered declaration or a changed width would still compile everywhere and
+// break every plug-in already built; these checks catch it. Positions count the destructor as operation 0 (Itanium C++ ABI, as
 // used by g++ and clang on Linux).
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "korvanel/korvanel.hpp"
@@ -107,5 +110,39 @@ TEST(DispatchOrder, OtherInterfacesAndParameters) {
 }
 
 #undef SLOT
+
+// The number widths are part of the same contract.
+template <class Member, class Expected>
+constexpr bool kHasSignature = std::is_same_v<Member, Expected>;
+
+using Lits = std::vector<int64_t>;
+static_assert(kHasSignature<decltype(&ClauseContainer::max_var), uint64_t (ClauseContainer::*)() const>);
+static_assert(kHasSignature<decltype(&ClauseContainer::set_minimum_var), void (ClauseContainer::*)(uint64_t)>);
+static_assert(kHasSignature<decltype(&ClauseContainer::num_clauses), int32_t (ClauseContainer::*)() const>);
+static_assert(kHasSignature<decltype(&NonIncrSatSolver::simplify), void (NonIncrSatSolver::*)(uint32_t)>);
+static_assert(kHasSignature<decltype(&NonIncrSatSolver::num_conflicts), int64_t (NonIncrSatSolver::*)()>);
+static_assert(kHasSignature<decltype(&NonIncrSatSolver::num_active_vars), int32_t (NonIncrSatSolver::*)()>);
+static_assert(kHasSignature<decltype(&NonIncrSatSolver::is_fixed), std::optional<bool> (NonIncrSatSolver::*)(int64_t)>);
+static_assert(kHasSignature<decltype(&SatSolver::add_observed_var), void (SatSolver::*)(int32_t)>);
+static_assert(kHasSignature<decltype(&SatSolver::is_decision), bool (SatSolver::*)(int32_t)>);
+static_assert(kHasSignature<decltype(&SatSolver::force_backtrack), void (SatSolver::*)(int32_t)>);
+static_assert(kHasSignature<decltype(&WClauseContainer::num_clauses),
+                            std::unordered_map<Weight, int32_t> (WClauseContainer::*)() const>);
+static_assert(kHasSignature<decltype(&WClauseContainer::add_soft_lit), void (WClauseContainer::*)(int64_t, uint64_t)>);
+static_assert(kHasSignature<decltype(&NonIncrMaxSatSolver::num_conflicts), uint64_t (NonIncrMaxSatSolver::*)()>);
+static_assert(kHasSignature<decltype(&NonIncrMaxSatSolver::benefit), uint64_t (NonIncrMaxSatSolver::*)() const>);
+static_assert(kHasSignature<decltype(&NonIncrMaxSatSolver::core),
+                            std::pair<uint64_t, Lits> (NonIncrMaxSatSolver::*)()>);
+static_assert(kHasSignature<decltype(&Propagator::on_backtrack), void (Propagator::*)(uint64_t)>);
+static_assert(kHasSignature<decltype(&Propagator::decide), int64_t (Propagator::*)()>);
+static_assert(kHasSignature<decltype(&Learner::is_relevant), bool (Learner::*)(int32_t)>);
+static_assert(kHasSignature<decltype(&Learner::learnt), void (Learner::*)(const std::vector<int32_t>&)>);
+static_assert(kHasSignature<decltype(&CnfFormula::is_feasible), std::optional<bool> (CnfFormula::*)(const Lits&) const>);
+static_assert(kHasSignature<decltype(&WcnfFormula::is_feasible),
+                            std::optional<bool> (WcnfFormula::*)(const std::vector<int32_t>&) const>);
+static_assert(kHasSignature<decltype(&WcnfFormula::cost), uint64_t (WcnfFormula::*)(const std::vector<int32_t>&) const>);
+static_assert(std::is_same_v<std::underlying_type_t<SPECIAL_WEIGHTS>, uint8_t>);
+static_assert(std::is_same_v<std::underlying_type_t<MAXSAT_ANSWER>, uint32_t>);
+static_assert(std::is_same_v<decltype(InterfaceInfo::api_version), int32_t>);
 
 }  // namespace
