@@ -94,6 +94,12 @@ rlim_t CurrentAddressSpaceKiB() {
     return 0;
 }
 
+void (*HandlerOf(int signal))(int) {
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    return current.sa_handler;
+}
+
 void SendToProcess(int signal) { ASSERT_EQ(kill(getpid(), signal), 0); }
 
 // One watched solve during which `during` runs; returns the outcome.
@@ -121,9 +127,9 @@ TEST(InterruptWatch, TurnsEachSignalIntoOneInterruptAndAnOutcome) {
     };
     for (const Case& c : cases) {
         RunInChild([&] {
-            struct sigaction before {};
-            sigaction(SIGINT, nullptr, &before);
-            EXPECT_EQ(before.sa_handler, SIG_DFL) << "handlers are installed only by the first watch";
+            for (int signal : {SIGINT, SIGTERM}) {
+                EXPECT_NE(HandlerOf(signal), &relaySignal) << "handlers are installed only by the first watch";
+            }
 
             FakeSolver solver;
             const SignalOutcome outcome = WatchedSolve(solver, [&] {
@@ -141,10 +147,12 @@ TEST(InterruptWatch, TurnsEachSignalIntoOneInterruptAndAnOutcome) {
             EXPECT_EQ(solver.sameThreadCalls.load(), 0) << "interrupt() runs on the watcher thread";
             EXPECT_EQ(takeReceivedSignal(), SignalOutcome::NO_SIGNAL);
 
-            struct sigaction after {};
-            sigaction(SIGINT, nullptr, &after);
-            EXPECT_EQ(after.sa_handler, &relaySignal);
-            EXPECT_EQ(after.sa_flags & SA_RESTART, 0);
+            for (int signal : {SIGINT, SIGTERM}) {
+                struct sigaction after {};
+                sigaction(signal, nullptr, &after);
+                EXPECT_EQ(after.sa_handler, &relaySignal);
+                EXPECT_EQ(after.sa_flags & SA_RESTART, 0);
+            }
         });
     }
 }
@@ -333,9 +341,7 @@ TEST(InterruptWatch, AFailedSetUpInstallsNothingAndIsRetried) {
             // The descriptors of a half-made set-up are given back.
             const std::vector<int> spared = ExhaustDescriptors(0);
             EXPECT_EQ(spared.size(), static_cast<size_t>(spare));
-            struct sigaction current {};
-            sigaction(SIGINT, nullptr, &current);
-            EXPECT_EQ(current.sa_handler, SIG_DFL);
+            for (int signal : {SIGINT, SIGTERM}) EXPECT_NE(HandlerOf(signal), &relaySignal);
             stopWatchingForInterrupt();
             EXPECT_EQ(takeReceivedSignal(), SignalOutcome::NO_SIGNAL);
 
