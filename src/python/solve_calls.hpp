@@ -5,6 +5,7 @@
 // a signal received meanwhile becomes the matching Python exception.
 
 #include "core/signals/interrupt_watch.hpp"
+#include "python/trampolines/watched_interrupt.hpp"
 
 #include <korvanel/korvanel.hpp>
 #include <nanobind/nanobind.h>
@@ -28,7 +29,8 @@ auto watched_solve(Solver &solver, const std::vector<int64_t> &assumptions,
     signals::SignalOutcome outcome;
     {
         nanobind::gil_scoped_release unlocked;
-        signals::watchForInterrupt(solver);
+        WatchedInterrupt<Solver> watched(solver);
+        signals::watchForInterrupt(watched);
         try {
             answer = solver.solve(assumptions, budget);
         } catch (...) {
