@@ -11,6 +11,7 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev
   libcadical-dev
   gzip bzip2 xz-utils zstd
+  valgrind
 )
 
 missing=()

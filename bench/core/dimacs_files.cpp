@@ -211,6 +211,15 @@ void benchWcnf(const fs::path& dir, double scale, std::mt19937_64& rng) {
     }
 }
 
+// Removes the benchmark's directory on every exit.
+struct ScratchDir {
+    fs::path path;
+    ~ScratchDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,11 +231,10 @@ int main(int argc, char** argv) {
             std::perror("mkdtemp");
             return 1;
         }
-        const fs::path dir(pattern);
+        const ScratchDir dir{pattern};
         std::mt19937_64 rng(20240601);
-        benchCnf(dir, scale, rng);
-        benchWcnf(dir, scale, rng);
-        fs::remove_all(dir);
+        benchCnf(dir.path, scale, rng);
+        benchWcnf(dir.path, scale, rng);
     } catch (const std::exception& error) {
         std::cerr << "error: " << error.what() << "\n";
         return 1;

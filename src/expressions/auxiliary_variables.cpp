@@ -1,6 +1,7 @@
 #include "expressions/auxiliary_variables.hpp"
 
 #include <atomic>
+#include <limits>
 #include <stdexcept>
 
 #include "expressions/bool_node.hpp"
@@ -9,13 +10,23 @@ namespace {
 std::atomic<uint64_t> g_next_auxiliary{0};
 }
 
-uint64_t nextAuxiliaryNumber() { return g_next_auxiliary.fetch_add(1, std::memory_order_relaxed); }
+uint64_t nextAuxiliaryNumber() {
+    uint64_t number = g_next_auxiliary.load(std::memory_order_relaxed);
+    do {
+        if (number == std::numeric_limits<uint64_t>::max()) {
+            throw std::runtime_error("No auxiliary variable name left (the counter is at its maximum)");
+        }
+    } while (!g_next_auxiliary.compare_exchange_weak(number, number + 1, std::memory_order_relaxed));
+    return number;
+}
 
 std::string auxiliaryName(uint64_t number) { return "aux_" + std::to_string(number); }
 
 std::shared_ptr<const Bool> defaultNewAux() { return Bool::create(auxiliaryName(nextAuxiliaryNumber())); }
 
 namespace expressions_detail {
+
+void setNextAuxiliaryNumber(uint64_t number) { g_next_auxiliary.store(number, std::memory_order_relaxed); }
 
 std::shared_ptr<const Bool> drawAuxiliary(const NewAuxFn& new_aux_fn) {
     std::shared_ptr<const Bool> aux = new_aux_fn();

@@ -8,7 +8,8 @@
 
 // The process-wide source of auxiliary names "aux_<n>": the default
 // generator and every DimacsVariablePool draw from it, so no two of their
-// auxiliaries ever share a name.
+// auxiliaries ever share a name. Once every number has been given out it is
+// a runtime error.
 uint64_t nextAuxiliaryNumber();
 std::string auxiliaryName(uint64_t number);
 
@@ -16,6 +17,9 @@ std::string auxiliaryName(uint64_t number);
 std::shared_ptr<const Bool> defaultNewAux();
 
 namespace expressions_detail {
+
+// Moves the process-wide counter (tests use it to reach its end).
+void setNextAuxiliaryNumber(uint64_t number);
 
 // Calls a generator; an empty one is std::bad_function_call, one that gives
 // no node is a runtime error.

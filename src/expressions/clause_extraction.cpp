@@ -1,5 +1,6 @@
 #include "expressions/clause_extraction.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -16,6 +17,8 @@ int32_t literalToDimacs(const BooleanExpression& literal, DimacsVariablePool& po
             }
             if (negation.operand.index() != 0) throw std::runtime_error("Invalid CNF (expected Not(Bool)");
             const int32_t id = pool.get_variable(std::get<0>(negation.operand)->name);
+            // Only a seeded pool can hold this id; it has no negation in 32 bits.
+            if (id == INT32_MIN) throw std::runtime_error("Invalid DIMACS id -2147483648 (it cannot be negated)");
             return -id;
         }
         default: throw std::runtime_error("Invalid CNF (expected Bool)");

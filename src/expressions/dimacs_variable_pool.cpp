@@ -28,6 +28,9 @@ std::optional<BooleanExpression> DimacsVariablePool::decode_literal(int32_t lite
 }
 
 std::shared_ptr<const Bool> DimacsVariablePool::new_aux() {
+    if (aux_counter == INT32_MAX) {
+        throw std::runtime_error("The variable pool has no auxiliary variable left (its counter is at its maximum)");
+    }
     std::string name;
     do {
         name = auxiliaryName(nextAuxiliaryNumber());

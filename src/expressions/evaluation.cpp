@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "expressions/checked_arithmetic.hpp"
 #include "expressions/nodes.hpp"
-#include "expressions/wrapping_arithmetic.hpp"
 
 using namespace expressions_detail;
 
@@ -20,20 +20,50 @@ struct Entry {
 
 [[noreturn]] void unreachable() { throw std::runtime_error("unreachable!"); }
 
-int32_t pop(std::vector<int32_t>& values) {
-    int32_t value = values.back();
+// An integer value: exact while `exact` holds, otherwise only its residue
+// modulo 2^64 is known (which still gives the wrapped 32-bit result).
+struct Value {
+    int64_t value;
+    bool exact;
+};
+
+Value truth(bool b) { return {b ? 1 : 0, true}; }
+
+Value pop(std::vector<Value>& values) {
+    Value value = values.back();
     values.pop_back();
     return value;
 }
 
-bool compare(PseudoBooleanOperation::Type type, int32_t lhs, int32_t rhs) {
+Value add(Value a, Value b) {
+    int64_t r;
+    const bool overflow = __builtin_add_overflow(a.value, b.value, &r);
+    return {r, a.exact && b.exact && !overflow};
+}
+
+Value multiply(Value a, Value b) {
+    if ((a.exact && a.value == 0) || (b.exact && b.value == 0)) return {0, true};
+    int64_t r;
+    const bool overflow = __builtin_mul_overflow(a.value, b.value, &r);
+    return {r, a.exact && b.exact && !overflow};
+}
+
+Value negate(Value a) {
+    int64_t r;
+    const bool overflow = __builtin_sub_overflow(int64_t{0}, a.value, &r);
+    return {r, a.exact && !overflow};
+}
+
+// Compares the exact values, so that a comparison means what its CNF means.
+bool compare(PseudoBooleanOperation::Type type, Value lhs, Value rhs) {
     using T = PseudoBooleanOperation::Type;
+    if (!lhs.exact || !rhs.exact) overflow();
     switch (type) {
-        case T::LESS_THAN: return lhs < rhs;
-        case T::LESS_OR_EQUAL: return lhs <= rhs;
-        case T::EQUAL: return lhs == rhs;
-        case T::GREATER_OR_EQUAL: return lhs >= rhs;
-        case T::GREATER_THAN: return lhs > rhs;
+        case T::LESS_THAN: return lhs.value < rhs.value;
+        case T::LESS_OR_EQUAL: return lhs.value <= rhs.value;
+        case T::EQUAL: return lhs.value == rhs.value;
+        case T::GREATER_OR_EQUAL: return lhs.value >= rhs.value;
+        case T::GREATER_THAN: return lhs.value > rhs.value;
     }
     unreachable();
 }
@@ -51,14 +81,14 @@ bool combine(BinaryOperation::Type type, bool lhs, bool rhs) {
 }
 
 void visitBoolean(const BooleanExpression& e, bool expanded, std::vector<Entry>& work,
-                  std::vector<int32_t>& values, const std::map<std::string, bool>& assignment) {
+                  std::vector<Value>& values, const std::map<std::string, bool>& assignment) {
     switch (e.index()) {
-        case 0: values.push_back(assignment.at(std::get<0>(e)->name) ? 1 : 0); return;
+        case 0: values.push_back(truth(assignment.at(std::get<0>(e)->name))); return;
         case 1: {
             const auto& node = *std::get<1>(e);
             if (node.type != UnaryOperation::Type::NOT) unreachable();
             if (expanded) {
-                values.push_back(pop(values) ? 0 : 1);
+                values.push_back(truth(pop(values).value == 0));
             } else {
                 work.push_back({&e, nullptr, true});
                 work.push_back({&node.operand, nullptr, false});
@@ -68,9 +98,9 @@ void visitBoolean(const BooleanExpression& e, bool expanded, std::vector<Entry>&
         case 2: {
             const auto& node = *std::get<2>(e);
             if (expanded) {
-                bool rhs = pop(values) != 0;
-                bool lhs = pop(values) != 0;
-                values.push_back(combine(node.type, lhs, rhs) ? 1 : 0);
+                bool rhs = pop(values).value != 0;
+                bool lhs = pop(values).value != 0;
+                values.push_back(truth(combine(node.type, lhs, rhs)));
             } else {
                 work.push_back({&e, nullptr, true});
                 work.push_back({&node.rhs, nullptr, false});
@@ -81,9 +111,9 @@ void visitBoolean(const BooleanExpression& e, bool expanded, std::vector<Entry>&
         case 3: {
             const auto& node = *std::get<3>(e);
             if (expanded) {
-                int32_t rhs = pop(values);
-                int32_t lhs = pop(values);
-                values.push_back(compare(node.type, lhs, rhs) ? 1 : 0);
+                Value rhs = pop(values);
+                Value lhs = pop(values);
+                values.push_back(truth(compare(node.type, lhs, rhs)));
             } else {
                 work.push_back({&e, nullptr, true});
                 work.push_back({nullptr, &node.rhs, false});
@@ -91,20 +121,20 @@ void visitBoolean(const BooleanExpression& e, bool expanded, std::vector<Entry>&
             }
             return;
         }
-        default: values.push_back(std::get<4>(e) ? 1 : 0); return;
+        default: values.push_back(truth(std::get<4>(e))); return;
     }
 }
 
 void visitInteger(const IntegerExpression& e, bool expanded, std::vector<Entry>& work,
-                  std::vector<int32_t>& values) {
+                  std::vector<Value>& values) {
     switch (e.index()) {
-        case 0: values.push_back(std::get<0>(e)); return;
+        case 0: values.push_back({std::get<0>(e), true}); return;
         case 1: work.push_back({&std::get<1>(e), nullptr, false}); return;
         case 2: {
             const auto& node = *std::get<2>(e);
             if (node.type != UnaryIntegerOperation::Type::MINUS) unreachable();
             if (expanded) {
-                values.push_back(wrapNegate(pop(values)));
+                values.push_back(negate(pop(values)));
             } else {
                 work.push_back({nullptr, &e, true});
                 work.push_back({nullptr, &node.operand, false});
@@ -114,13 +144,11 @@ void visitInteger(const IntegerExpression& e, bool expanded, std::vector<Entry>&
         default: {
             const auto& node = *std::get<3>(e);
             if (expanded) {
-                int32_t rhs = pop(values);
-                int32_t lhs = pop(values);
+                Value rhs = pop(values);
+                Value lhs = pop(values);
                 switch (node.type) {
-                    case BinaryIntegerOperation::Type::MULTIPLY:
-                        values.push_back(wrapMultiply(lhs, rhs));
-                        return;
-                    case BinaryIntegerOperation::Type::ADD: values.push_back(wrapAdd(lhs, rhs)); return;
+                    case BinaryIntegerOperation::Type::MULTIPLY: values.push_back(multiply(lhs, rhs)); return;
+                    case BinaryIntegerOperation::Type::ADD: values.push_back(add(lhs, rhs)); return;
                 }
                 unreachable();
             }
@@ -132,8 +160,8 @@ void visitInteger(const IntegerExpression& e, bool expanded, std::vector<Entry>&
     }
 }
 
-int32_t run(std::vector<Entry> work, const std::map<std::string, bool>& assignment) {
-    std::vector<int32_t> values;
+Value run(std::vector<Entry> work, const std::map<std::string, bool>& assignment) {
+    std::vector<Value> values;
     while (!work.empty()) {
         Entry entry = work.back();
         work.pop_back();
@@ -149,10 +177,11 @@ int32_t run(std::vector<Entry> work, const std::map<std::string, bool>& assignme
 }  // namespace
 
 bool evaluate(const BooleanExpression& expression, const std::map<std::string, bool>& assignment) {
-    return run({{&expression, nullptr, false}}, assignment) != 0;
+    return run({{&expression, nullptr, false}}, assignment).value != 0;
 }
 
 int32_t evaluateInteger(const IntegerExpression& expression,
                         const std::map<std::string, bool>& assignment) {
-    return run({{nullptr, &expression, false}}, assignment);
+    // The low 32 bits: the value in wrapping 32-bit arithmetic.
+    return static_cast<int32_t>(static_cast<uint32_t>(run({{nullptr, &expression, false}}, assignment).value));
 }

@@ -30,7 +30,7 @@ bool try_copy(const Parameter &parameter, nb::object &result) {
 }
 
 // A new Python object holding a copy of the stored parameter, as its kind.
-nb::object copy_parameter(const Parameter &parameter) {
+nb::typed<nb::object, Parameter> copy_parameter(const Parameter &parameter) {
     using namespace Korvanel;
     nb::object result;
     bool found = try_copy<CategoricalParameter>(parameter, result) ||

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "expressions/auxiliary_variables.hpp"
 #include "expressions/dimacs_variable_pool.hpp"
@@ -54,4 +56,37 @@ int defaultToCnfWithPoolAuxiliaries() {
 TEST(ExprAuxiliaryNamesDeathTest, DefaultToCnfAndPoolAuxiliariesStayApart) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(defaultToCnfWithPoolAuxiliaries()), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+template <typename F>
+bool throwsRuntimeError(F f) {
+    try {
+        f();
+    } catch (const std::runtime_error&) {
+        return true;
+    }
+    return false;
+}
+
+int exhaustedCounters() {
+    DimacsVariablePool full;
+    full.aux_counter = INT32_MAX;
+    bool ok = throwsRuntimeError([&] { full.new_aux(); }) && full.aux_counter == INT32_MAX;
+    // The refusal drew no number.
+    ok = ok && defaultNewAux()->name == "aux_0";
+    expressions_detail::setNextAuxiliaryNumber(UINT64_MAX - 1);
+    ok = ok && defaultNewAux()->name == "aux_18446744073709551614";
+    ok = ok && throwsRuntimeError(defaultNewAux);
+    DimacsVariablePool pool;
+    ok = ok && throwsRuntimeError([&] { pool.new_aux(); }) && pool.aux_counter == 0 && pool.name_to_id.empty();
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+TEST(ExprAuxiliaryNamesDeathTest, ExhaustedCountersAreErrors) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(exhaustedCounters()), ::testing::ExitedWithCode(0), "");
 }

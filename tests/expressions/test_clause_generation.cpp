@@ -59,6 +59,11 @@ TEST(ExprVariablePool, SeededFieldsAndExhaustion) {
     EXPECT_EQ(pool.get_variable("last"), 2147483647);
     EXPECT_THROW(pool.get_variable("one more"), std::runtime_error);
     EXPECT_EQ(pool.get_variable("last"), 2147483647);
+
+    // A seeded id without a 32-bit negation is refused, not wrapped.
+    pool.name_to_id["low"] = -2147483647 - 1;
+    EXPECT_EQ(literalToDimacs(var("low"), pool), -2147483647 - 1);
+    EXPECT_THROW(literalToDimacs(Not(var("low")), pool), std::runtime_error);
 }
 
 TEST(ExprClauseExtraction, ClausesInLeafOrder) {

@@ -41,6 +41,22 @@ TEST(ExprEvaluation, IntegersWrapAt32Bits) {
     EXPECT_EQ(evaluateInteger(Minus(-2147483647 - 1), {}), -2147483647 - 1);
 }
 
+// Comparisons compare exact values (64-bit); integer values still wrap at 32 bits.
+TEST(ExprEvaluation, ComparisonsDoNotWrap) {
+    const int32_t max = 2147483647;
+    const IntegerExpression twoMax = Add(Multiply(max, num(x)), Multiply(max, num(y)));
+    const std::map<std::string, bool> ones{{"x", true}, {"y", true}};
+    EXPECT_FALSE(evaluate(LessOrEqual(twoMax, max), ones));
+    EXPECT_TRUE(evaluate(GreaterThan(twoMax, 0), ones));
+    EXPECT_TRUE(evaluate(LessThan(Add(Minus(num(x)), -max - 1), 0), ones));
+    EXPECT_TRUE(evaluate(Equal(Multiply(0, Multiply(Multiply(max, max), Multiply(max, max))), 0), {}));
+    EXPECT_EQ(evaluateInteger(twoMax, ones), -2);
+    EXPECT_EQ(evaluateInteger(Multiply(Multiply(max, max), Multiply(max, max)), {}), 1);
+    // Beyond 64 bits a comparison has no exact sides.
+    EXPECT_THROW(evaluate(GreaterThan(Multiply(Multiply(max, max), Multiply(max, num(x))), 0), ones),
+                 std::runtime_error);
+}
+
 TEST(ExprEvaluation, MissingVariableAndBadOperatorFail) {
     EXPECT_THROW(evaluate(x, {}), std::out_of_range);
     // Both operands are always evaluated.

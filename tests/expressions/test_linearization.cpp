@@ -87,6 +87,9 @@ TEST(ExprLinearization, ExtremeBoundsAgreeWithEvaluate) {
         // Coefficients beyond 32 bits that force their literal.
         LessThan(Add(Multiply(kMin, num(x)), num(y)), 0),
         GreaterThan(Multiply(kMin, num(Not(x))), kMin),
+        // Sides beyond 32 bits: evaluate compares exact values, like the CNF.
+        LessOrEqual(Add(Multiply(kMax, num(x)), Multiply(kMax, num(y))), kMax),
+        LessThan(Add(Minus(num(x)), kMin), 0),
     };
     for (const BooleanExpression& comparison : cases) {
         NamedAuxiliaries aux;

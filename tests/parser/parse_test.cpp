@@ -166,6 +166,15 @@ TEST(ParserConversion, RefusesMalformedTrees) {
     expectError(boolean, bast::Expression(bast::PseudoBooleanOperation{5, 1u, 2u}), "unreachable");
     expectError(integer, iast::Expression(iast::UnaryOperation{0, 1u}), "Unsupported operation");
     expectError(integer, iast::Expression(iast::NAryOperation{2, {1u, 2u}}), "Unsupported operation");
+
+    // which check comes first: Boolean codes before the operands, integer
+    // chains and comparisons after them
+    bast::Expression const nil;
+    expectError(boolean, bast::Expression(bast::UnaryOperation{3, nil}), "Unsupported operation");
+    expectError(boolean, bast::Expression(bast::NAryOperation{6, {nil, nil}}), "Unsupported operation");
+    expectError(boolean, bast::Expression(bast::PseudoBooleanOperation{5, iast::Expression(), 1u}), "Failed parsing");
+    expectError(integer, iast::Expression(iast::UnaryOperation{0, iast::Expression()}), "Unsupported operation");
+    expectError(integer, iast::Expression(iast::NAryOperation{2, {1u, iast::Expression()}}), "Failed parsing");
 }
 
 }  // namespace

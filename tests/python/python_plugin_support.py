@@ -1,6 +1,7 @@
 """Helpers for the tests of Python-implemented plug-ins."""
 import os
 import pathlib
+import threading
 
 import pytest
 
@@ -59,3 +60,56 @@ class Index:
 
     def __index__(self):
         return self.value
+
+
+def tiny_cdcl(clauses):
+    """The small native CDCL solver fixture, holding `clauses`."""
+    solver = k.SatSolver.dynamic_load(fixture_path("fixture_tiny_cdcl.so"))
+    solver.add_clauses(clauses)
+    return solver
+
+
+def pigeons(holes):
+    """Unsatisfiable: holes + 1 pigeons in `holes` holes."""
+    var = lambda p, h: p * holes + h + 1
+    clauses = [[var(p, h) for h in range(holes)] for p in range(holes + 1)]
+    clauses += [[-var(p, h), -var(q, h)] for h in range(holes) for p in range(holes + 1) for q in range(p)]
+    return clauses
+
+
+class Enumerator(k.Propagator):
+    """Rejects every model and blocks it with an external clause, so that a
+    satisfiable formula becomes unsatisfiable once all models were seen.
+    Records the callbacks and the threads they ran on."""
+
+    def __init__(self):
+        super().__init__()
+        self.models = []
+        self.pending = []
+        self.events = set()
+        self.threads = set()
+
+    def _note(self, event):
+        self.events.add(event)
+        self.threads.add(threading.get_ident())
+
+    def on_assignment(self, lits):
+        self._note("on_assignment")
+
+    def on_new_decision_level(self):
+        self._note("on_new_decision_level")
+
+    def on_backtrack(self, new_level):
+        self._note("on_backtrack")
+
+    def check_found_model(self, model):
+        self._note("check_found_model")
+        self.models.append(tuple(model))
+        self.pending.append([-lit for lit in model])
+        return False
+
+    def has_external_clause(self):
+        return bool(self.pending)
+
+    def get_external_clause(self):
+        return self.pending.pop()

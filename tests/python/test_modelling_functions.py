@@ -1,4 +1,5 @@
 """Transformations, parsing and clause generation called from Python, checked semantically."""
+import contextlib
 import itertools
 
 import pytest
@@ -93,23 +94,44 @@ def test_transformer_sees_the_expression_and_may_return_constants():
     assert seen == [expression] and seen[0] is expression and formula.clauses() == []
 
 
-@pytest.mark.parametrize("result, shown", [
-    (None, "None"), (1, "1"), ("a", "'a'"), (0, "0"), ([], r"\[\]"),
-])
-def test_transformer_result_that_is_no_expression(result, shown):
-    formula = k.CnfFormula()
-    with pytest.raises(RuntimeError, match=rf"^cnf_transformer returned {shown}, which is not a Boolean"):
-        m.add_to_container(a, lambda e: result, formula, m.DimacsVariablePool())
+class Nodeless(m.Bool):
+    """Made through the allocation-only overload of __new__: holds no node."""
+
+
+def nodeless():
+    with pytest.warns(RuntimeWarning):
+        return m.Bool.__new__(Nodeless)
+
+
+# None or a node-less object would be an empty node: refused by name. Any other
+# result that does not convert is the standard bad cast.
+RESULT_ERRORS = [
+    (lambda: None, r"^{role} returned None, which is not "),
+    (nodeless, r"^{role} returned <.*Nodeless object at .*>, which holds no node$"),
+    (lambda: 1, r"^std::bad_cast$"),
+    (lambda: "a", r"^std::bad_cast$"),
+    (lambda: [], r"^std::bad_cast$"),
+    (lambda: a + 1, r"^std::bad_cast$"),
+]
+
+
+@pytest.mark.parametrize("make, message", RESULT_ERRORS + [(lambda: 0, r"^std::bad_cast$")])
+def test_transformer_result_that_is_no_expression(make, message):
+    formula, result = k.CnfFormula(), make()
+    with pytest.warns(RuntimeWarning) if isinstance(result, Nodeless) else contextlib.nullcontext():
+        with pytest.raises(RuntimeError, match=message.format(role="cnf_transformer")):
+            m.add_to_container(a, lambda e: result, formula, m.DimacsVariablePool())
     assert formula.clauses() == []
 
 
-@pytest.mark.parametrize("result, shown", [
-    (None, "None"), (True, "True"), ("aux", "'aux'"), (7, "7"), (~a, "<.*UnaryOperation object"),
-])
-def test_generator_result_that_is_no_bool(result, shown):
+@pytest.mark.parametrize("make, message", RESULT_ERRORS + [(lambda: True, r"^std::bad_cast$"),
+                                                           (lambda: ~a, r"^std::bad_cast$")])
+def test_generator_result_that_is_no_bool(make, message):
+    result = make()
     for convert in (lambda e, f: m.to_cnf(e, f), m.nnf_plus_to_cnf_plus_tseitin):
-        with pytest.raises(RuntimeError, match=rf"^new_aux_fn returned {shown}"):
-            convert(m.Or(a & b, c & d), lambda: result)
+        with pytest.warns(RuntimeWarning) if isinstance(result, Nodeless) else contextlib.nullcontext():
+            with pytest.raises(RuntimeError, match=message.format(role="new_aux_fn")):
+                convert(m.Or(a & b, c & d), lambda: result)
 
 
 def test_callable_exceptions_propagate_unchanged():

@@ -1,12 +1,17 @@
-"""Python plug-ins driven by native code: file readers, a native solver, foreign threads."""
-import gc
-import threading
-import weakref
+"""Python plug-ins driven by native code: file readers, a native solver, foreign threads.
+Every solve installs the signal handlers, so solving runs in fresh interpreters."""
+import shutil
+import subprocess
+import sys
 
 import pytest
 
 import _korvanel_ext as k
-from python_plugin_support import fixture_path, implement, load_probe
+
+_SUPPORT = """
+import gc, threading, weakref
+from python_plugin_support import Enumerator, implement, load_probe, pigeons, tiny_cdcl
+"""
 
 
 class Clauses(k.ClauseContainer):
@@ -15,13 +20,12 @@ class Clauses(k.ClauseContainer):
     def __init__(self):
         super().__init__()
         self.clauses = []
-        self.top = 0
 
     def max_var(self):
-        return self.top
+        return 0
 
     def set_minimum_var(self, var):
-        self.top = max(self.top, var)
+        pass
 
     def add_clause(self, clause):
         self.clauses.append(clause)
@@ -65,130 +69,127 @@ def test_load_wcnf_fills_a_python_weighted_container(tmp_path, text):
     assert type(container.clauses[1][1]) is int
 
 
-def tiny_cdcl(clauses):
-    solver = k.SatSolver.dynamic_load(fixture_path("fixture_tiny_cdcl.so"))
-    solver.add_clauses(clauses)
-    return solver
+def test_a_python_propagator_changes_the_answer_of_a_native_solver(run_python):
+    r = run_python(_SUPPORT + """
+solver = tiny_cdcl([[1, 2, 3]])
+first = solver.solve()
+propagator = Enumerator()
+solver.connect_external_propagator(propagator)
+for var in (1, 2, 3):
+    solver.add_observed_var(var)
+out(answers=[first, solver.solve()], models=len(set(propagator.models)),
+    events=sorted(propagator.events), same_thread=propagator.threads == {threading.get_ident()})
+""")
+    assert r == {"answers": [True, False], "models": 7, "same_thread": True,
+                 "events": ["check_found_model", "on_assignment", "on_backtrack", "on_new_decision_level"]}
 
 
-class Enumerator(k.Propagator):
-    """Rejects every model and blocks it with an external clause, so that a
-    satisfiable formula becomes unsatisfiable once all models were seen."""
-
-    def __init__(self):
-        super().__init__()
-        self.models = []
-        self.pending = []
-        self.events = set()
-        self.threads = set()
-
-    def _note(self, event):
-        self.events.add(event)
-        self.threads.add(threading.get_ident())
-
-    def on_assignment(self, lits):
-        self._note("on_assignment")
-
-    def on_new_decision_level(self):
-        self._note("on_new_decision_level")
-
-    def on_backtrack(self, new_level):
-        self._note("on_backtrack")
-
+def test_an_exception_in_check_found_model_reaches_the_caller_of_solve(run_python):
+    r = run_python(_SUPPORT + """
+raised = LookupError("rejected")
+class Failing(Enumerator):
     def check_found_model(self, model):
-        self._note("check_found_model")
-        self.models.append(tuple(model))
-        self.pending.append([-lit for lit in model])
+        raise raised
+solver = tiny_cdcl([[1, 2]])
+solver.connect_external_propagator(Failing())
+try:
+    solver.solve()
+    out(same=False)
+except LookupError as error:
+    out(same=error is raised)
+""")
+    assert r == {"same": True}
+
+
+def test_a_python_learner_receives_learnt_clauses(run_python):
+    r = run_python(_SUPPORT + """
+learner = implement(k.Learner, is_relevant=True, learnt=None)()
+solver = tiny_cdcl(pigeons(4))
+solver.connect_learner(learner)
+out(answer=solver.solve(),
+    sizes=[args[0] for name, args in learner.calls if name == "is_relevant"],
+    learnt=[args[0] for name, args in learner.calls if name == "learnt"])
+""")
+    assert r["answer"] is False and r["sizes"]
+    assert [len(c) for c in r["learnt"]] == r["sizes"]
+    assert all(0 < abs(lit) <= 20 for c in r["learnt"] for lit in c)
+
+
+def test_python_solvers_through_the_native_solve_path(run_python):
+    r = run_python(_SUPPORT + """
+class Solver(k.SatSolver):
+    def solve(self, assumptions, budget):
+        self.got = [assumptions, budget.num_conflicts]
         return False
-
-    def has_external_clause(self):
-        return bool(self.pending)
-
-    def get_external_clause(self):
-        return self.pending.pop()
-
-
-def test_a_python_propagator_changes_the_answer_of_a_native_solver():
-    solver = tiny_cdcl([[1, 2, 3]])
-    assert solver.solve() is True
-    propagator = Enumerator()
-    solver.connect_external_propagator(propagator)
-    for var in (1, 2, 3):
-        solver.add_observed_var(var)
-    assert solver.solve() is False
-    assert len(set(propagator.models)) == 7
-    assert propagator.events == {"on_assignment", "on_new_decision_level", "on_backtrack", "check_found_model"}
-    assert propagator.threads == {threading.get_ident()}
+solver = Solver()
+answer = k.SatSolver.solve(solver, [3], k.SolvingBudget(num_conflicts=5))
+missing = outcome(lambda: k.SatSolver.solve(implement(k.SatSolver)()))
+out(answer=answer, got=solver.got, missing=missing, again=k.SatSolver.solve(solver))
+""")
+    assert r["answer"] is False and r["got"] == [[3], 5] and r["again"] is False
+    assert r["missing"][0] == "RuntimeError" and "tried to call a pure virtual function" in r["missing"][1]
 
 
-def test_an_exception_in_check_found_model_reaches_the_caller_of_solve():
-    raised = LookupError("rejected")
-
-    class Failing(Enumerator):
-        def check_found_model(self, model):
-            raise raised
-
-    solver = tiny_cdcl([[1, 2]])
-    solver.connect_external_propagator(Failing())
-    with pytest.raises(LookupError) as error:
-        solver.solve()
-    assert error.value is raised
-
-
-def pigeons(holes):
-    """Unsatisfiable: holes + 1 pigeons in `holes` holes."""
-    var = lambda p, h: p * holes + h + 1
-    clauses = [[var(p, h) for h in range(holes)] for p in range(holes + 1)]
-    clauses += [[-var(p, h), -var(q, h)] for h in range(holes) for p in range(holes + 1) for q in range(p)]
-    return clauses
-
-
-def test_a_python_learner_receives_learnt_clauses():
-    learner = implement(k.Learner, is_relevant=True, learnt=None)()
-    solver = tiny_cdcl(pigeons(4))
-    solver.connect_learner(learner)
-    assert solver.solve() is False
-    sizes = [args[0] for name, args in learner.calls if name == "is_relevant"]
-    learnt = [args[0] for name, args in learner.calls if name == "learnt"]
-    assert sizes and len(learnt) == len(sizes)
-    assert [len(c) for c in learnt] == sizes
-    assert all(isinstance(lit, int) and 0 < abs(lit) <= 20 for c in learnt for lit in c)
+def test_calls_from_a_thread_the_interpreter_never_saw(run_python):
+    """The probe runs the calls on a new native thread during its solve, with
+    the interpreter lock released; its last call drops the probe's reference
+    to the propagator on that thread."""
+    r = run_python(_SUPPORT + """
+probe = load_probe()
+propagator = Enumerator()
+watch = weakref.ref(propagator)
+probe.set("target", propagator)
+for call in (["on_new_decision_level"], ["check_found_model", [1, -2]], ["has_external_clause"],
+             ["get_external_clause"], ["decide"], ["on_backtrack", 0]):
+    probe.set("queue", call)
+probe.set("on_thread", True)
+probe.set("repeat", 200)
+first = probe.solve()
+results = probe.get("results")
+probe.set("queue", ["release"])
+probe.set("repeat", 1)
+second = probe.solve()
+models, foreign = len(propagator.models), threading.get_ident() not in propagator.threads
+del propagator
+gc.collect()
+out(answers=[first, second], head=results[:6], count=len(results), models=models, foreign=foreign,
+    released=watch() is None)
+""")
+    assert r == {"answers": [True, True], "head": ["none", False, True, [-1, 2], 0, "none"], "count": 1200,
+                 "models": 201, "foreign": True, "released": True}
 
 
-def test_a_python_solver_through_the_native_solve_path():
-    class Solver(k.SatSolver):
-        def solve(self, assumptions, budget):
-            self.got = (assumptions, budget.num_conflicts)
-            return False
-
-    solver = Solver()
-    assert k.SatSolver.solve(solver, [3], k.SolvingBudget(num_conflicts=5)) is False
-    assert solver.got == ([3], 5)
-
-
-def test_calls_from_a_thread_the_interpreter_never_saw():
-    """The probe runs the calls on a new native thread during its solve,
-    with the interpreter lock released; the last call drops the probe's
-    reference to the propagator on that thread."""
+_THREADED_CASE = _SUPPORT + """
+propagator = Enumerator()
+solver = tiny_cdcl([[1, 2, 3, 4, 5]])
+solver.connect_external_propagator(propagator)
+for var in range(1, 6):
+    solver.add_observed_var(var)
+class Box(k.ClauseContainer):
+    def max_var(self): return 0
+    def set_minimum_var(self, var): pass
+    def add_clause(self, clause): pass
+    def clone(self): return Box()
+answers = [solver.solve(), len(set(propagator.models))]
+for target, calls in ((Enumerator(), [["check_found_model", [1]], ["get_external_clause"]]),
+                      (Box(), [["clone"], ["add_clause", [1]]])):
     probe = load_probe()
-    propagator = Enumerator()
-    watch = weakref.ref(propagator)
-    probe.set("target", propagator)
-    for call in (["on_new_decision_level"], ["check_found_model", [1, -2]], ["has_external_clause"],
-                 ["get_external_clause"], ["decide"], ["on_backtrack", 0]):
+    probe.set("target", target)
+    for call in calls + [["release"]]:
         probe.set("queue", call)
     probe.set("on_thread", True)
-    probe.set("repeat", 200)
-    assert probe.solve() is True
-    results = probe.get("results")
-    assert results[:6] == ["none", False, True, [-1, 2], 0, "none"]
-    assert len(results) == 1200
-    assert len(propagator.models) == 200
-    assert threading.get_ident() not in propagator.threads
+    answers.append(probe.solve())
+print(*answers)
+"""
 
-    probe.set("queue", ["release"])
-    probe.set("repeat", 1)
-    assert probe.solve() is True  # the queued calls, then the release
-    del propagator
-    gc.collect()
-    assert watch() is None
+
+@pytest.mark.skipif(shutil.which("valgrind") is None, reason="valgrind is not installed")
+def test_threaded_propagator_case_under_valgrind(plugin_env):
+    """Callbacks from the solving thread with the lock released and from a
+    foreign thread, checked for invalid memory use."""
+    completed = subprocess.run(
+        ["valgrind", "-q", "--error-exitcode=99", "--leak-check=no", sys.executable, "-c",
+         "import _korvanel_ext as k\n" + _THREADED_CASE],
+        env=dict(plugin_env, PYTHONMALLOC="malloc"), capture_output=True, text=True, timeout=600)
+    assert completed.returncode == 0, completed.stderr
+    assert completed.stdout.split() == ["False", "31", "True", "True"]

@@ -1,7 +1,7 @@
 #include "python/interfaces/interface_classes.hpp"
 
+#include "python/interfaces/clone_method.hpp"
 #include "python/plugin_factories.hpp"
-#include "python/trampolines/clone_proxies.hpp"
 #include "python/trampolines/clause_container_trampoline.hpp"
 
 #include <korvanel/korvanel.hpp>
@@ -22,6 +22,6 @@ void define_clause_container_class(nb::module_ &module) {
         .def("add_clauses", &ClauseContainer::add_clauses, "clauses"_a, "Add multiple clauses to the container.")
         .def("num_clauses", &ClauseContainer::num_clauses,
              "Get the number of clauses hold currently by the container.")
-        .def("clone", &korvanel_python::clone_to_python<ClauseContainer>, "Clones the current CNF Container.")
+        .def("clone", &korvanel_python::clone_method<ClauseContainer>, "Clones the current CNF Container.")
         .def("add_lit", &ClauseContainer::add_lit, "lit"_a, "Add a clause literal by literal.");
 }

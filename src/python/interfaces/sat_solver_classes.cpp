@@ -1,7 +1,7 @@
 #include "python/interfaces/interface_classes.hpp"
 
+#include "python/interfaces/clone_method.hpp"
 #include "python/plugin_factories.hpp"
-#include "python/trampolines/clone_proxies.hpp"
 #include "python/solve_calls.hpp"
 #include "python/trampolines/non_incr_sat_solver_trampoline.hpp"
 #include "python/trampolines/sat_solver_trampoline.hpp"
@@ -38,7 +38,7 @@ void define_non_incr_sat_solver(nb::module_ &module) {
         .def("simplify", &S::simplify, "num_rounds"_a, "Simplify the formula.")
         .def("num_conflicts", &S::num_conflicts, "Get the number of conflicts encountered.")
         .def("num_active_vars", &S::num_active_vars, "Counts how many variables are active.")
-        .def("clone", &korvanel_python::clone_to_python<S>, "Clones the SAT solver.")
+        .def("clone", &korvanel_python::clone_method<S>, "Clones the SAT solver.")
         .def("assume", &S::assume, "lit"_a, "Add an assumption for the next solve or propagate call.")
         .def("failed", &S::failed, "lit"_a, "Check if a literal belongs to the unsatisfiable core.");
 }
@@ -62,7 +62,7 @@ void define_sat_solver(nb::module_ &module) {
         .def("connect_learner", &S::connect_learner, "learner"_a,
              "Connects a learner, which the solver keeps until it is disconnected or replaced.")
         .def("disconnect_learner", &S::disconnect_learner, "Disconnects the currently connected learner.")
-        .def("clone", &korvanel_python::clone_to_python<S>, "Clones the incremental SAT solver.");
+        .def("clone", &korvanel_python::clone_method<S>, "Clones the incremental SAT solver.");
 }
 
 }  // namespace

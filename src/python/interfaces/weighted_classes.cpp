@@ -1,7 +1,7 @@
 #include "python/interfaces/interface_classes.hpp"
 
+#include "python/interfaces/clone_method.hpp"
 #include "python/plugin_factories.hpp"
-#include "python/trampolines/clone_proxies.hpp"
 #include "python/solve_calls.hpp"
 #include "python/trampolines/maxsat_solver_trampoline.hpp"
 #include "python/trampolines/non_incr_maxsat_solver_trampoline.hpp"
@@ -43,7 +43,7 @@ void define_wclause_container_class(nb::module_ &module) {
         .def("add_lit", &W::add_lit, "lit"_a, "Add a clause literal by literal.")
         .def("add_soft_lit", &W::add_soft_lit, "lit"_a, "weight"_a,
              "Declare a literal as a soft literal with a weight.")
-        .def("clone", &korvanel_python::clone_to_python<W>, "Clones the current container.");
+        .def("clone", &korvanel_python::clone_method<W>, "Clones the current container.");
 }
 
 void define_maxsat_solver_classes(nb::module_ &module) {
@@ -58,12 +58,12 @@ void define_maxsat_solver_classes(nb::module_ &module) {
         .def("model", &S::model, "Get the model (solution) after solving.")
         .def("lower_bound", &S::lower_bound, "Returns a lower bound on the objective value of the formula.")
         .def("num_conflicts", &S::num_conflicts, "The number of conflicts triggered by a solve call.")
-        .def("clone", &korvanel_python::clone_to_python<S>, "Clone the current solver.")
+        .def("clone", &korvanel_python::clone_method<S>, "Clone the current solver.")
         .def("assume", &S::assume, "lit"_a, "Add an assumption for the next solve call.")
         .def("val_lit", &S::val_lit, "lit"_a, "The truth value for a literal in the best solution.");
 
     using M = Korvanel::MaxSatSolver;
     nb::class_<M, S, MaxSatSolverTrampoline> incremental(module, "MaxSatSolver");
     korvanel_python::def_plugin_factories<M>(incremental);
-    incremental.def(nb::init<>()).def("clone", &korvanel_python::clone_to_python<M>, "Clone the current solver.");
+    incremental.def(nb::init<>()).def("clone", &korvanel_python::clone_method<M>, "Clone the current solver.");
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "python/modelling/expression_casters.hpp"
@@ -49,10 +50,21 @@ std::string describe(nb::handle result) {
     return text;
 }
 
-[[noreturn]] void refuseResult(const char *role, nb::handle result, const char *expected) {
+// An object of the node class T that holds no node (made by allocation only).
+template <typename T>
+bool isNodeless(nb::handle result) {
+    return nb::isinstance<T>(result) && !nb::inst_ready(result);
+}
+
+// A result that does not convert: a pending Python error wins; an empty node
+// is named; anything else is the standard bad cast.
+[[noreturn]] void refuseResult(const char *role, nb::handle result, const char *expected, bool nodeless) {
     if (PyErr_Occurred()) throw nb::python_error();
-    throw std::runtime_error(std::string(role) + " returned " + describe(result) + ", which is not " +
-                             expected);
+    if (result.is_none())
+        throw std::runtime_error(std::string(role) + " returned None, which is not " + expected);
+    if (nodeless)
+        throw std::runtime_error(std::string(role) + " returned " + describe(result) + ", which holds no node");
+    throw std::bad_cast();
 }
 
 void requireInterpreter(const nb::gil_scoped_acquire &lock) {
@@ -68,7 +80,7 @@ NewAuxFn wrapNewAuxFn(nb::handle callable) {
         nb::object result = reference.call();
         std::shared_ptr<const Bool> node;
         if (!nb::detail::modelling_casters::loadNode(result, nullptr, node))
-            refuseResult("new_aux_fn", result, "a Bool");
+            refuseResult("new_aux_fn", result, "a Bool", isNodeless<Bool>(result));
         return node;
     };
 }
@@ -85,7 +97,10 @@ CnfTransformer wrapCnfTransformer(nb::handle callable) {
         nb::detail::cleanup_list cleanup(nullptr);
         const bool converted = caster.from_python(result, (uint32_t) nb::detail::cast_flags::convert, &cleanup);
         cleanup.release();
-        if (!converted) refuseResult("cnf_transformer", result, "a Boolean expression");
+        if (!converted)
+            refuseResult("cnf_transformer", result, "a Boolean expression",
+                         isNodeless<Bool>(result) || isNodeless<UnaryOperation>(result) ||
+                             isNodeless<BinaryOperation>(result) || isNodeless<PseudoBooleanOperation>(result));
         return std::move(caster.value);
     };
 }

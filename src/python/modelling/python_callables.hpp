@@ -3,10 +3,11 @@
 // Native generators and transformers that call a Python callable.
 //
 // Each invocation takes the interpreter lock, calls the object, and converts
-// its result. A Python exception raised by the call propagates unchanged; a
+// its result. A Python exception raised by the call propagates unchanged. A
 // result that is no Bool (for a generator) or no Boolean expression (for a
-// transformer), None included, is a runtime error naming that result, so no
-// empty node ever reaches native code.
+// transformer) fails with std::bad_cast; None or an object holding no node
+// is a runtime error naming that result, so no empty node ever reaches
+// native code.
 
 #include <nanobind/nanobind.h>
 
