@@ -7,6 +7,10 @@ import _korvanel_ext as k
 m = k.modelling
 
 
+class Nodeless(m.Bool):
+    """Made by m.Bool.__new__(Nodeless), the allocation-only overload: holds no node."""
+
+
 class ListContainer(k.ClauseContainer):
     """A clause container implemented in Python."""
 

@@ -5,6 +5,7 @@ from decimal import Decimal
 import pytest
 
 import _korvanel_ext as k
+from modelling_support import Nodeless
 
 m = k.modelling
 
@@ -17,10 +18,6 @@ class Index:
 
     def __index__(self):
         return self.value
-
-
-class Nodeless(m.Bool):
-    """Made through the allocation-only overload of __new__: holds no node."""
 
 
 @pytest.fixture

@@ -5,8 +5,8 @@ import itertools
 import pytest
 
 import _korvanel_ext as k
-from modelling_support import (ListContainer, ListWContainer, assignments, random_expressions, satisfiable,
-                               units)
+from modelling_support import (ListContainer, ListWContainer, Nodeless, assignments, random_expressions,
+                               satisfiable, units)
 
 m = k.modelling
 a, b, c, d = (m.Bool(n) for n in "abcd")
@@ -94,13 +94,8 @@ def test_transformer_sees_the_expression_and_may_return_constants():
     assert seen == [expression] and seen[0] is expression and formula.clauses() == []
 
 
-class Nodeless(m.Bool):
-    """Made through the allocation-only overload of __new__: holds no node."""
-
-
 def nodeless():
-    with pytest.warns(RuntimeWarning):
-        return m.Bool.__new__(Nodeless)
+    return m.Bool.__new__(Nodeless)
 
 
 # None or a node-less object would be an empty node: refused by name. Any other

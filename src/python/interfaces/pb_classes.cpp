@@ -5,13 +5,29 @@
 #include "python/trampolines/pb_to_cnf_encoder_trampoline.hpp"
 
 #include <korvanel/korvanel.hpp>
+#include <nanobind/stl/optional.h>
 #include <nanobind/stl/unique_ptr.h>
 #include <nanobind/stl/vector.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace nb = nanobind;
 using namespace nb::literals;
+
+namespace {
+
+using Korvanel::PbToCnfEncoder;
+
+// The encoder's next context, owned by a new Python object, or None.
+nb::typed<nb::object, std::optional<PbToCnfEncoder::ContextState>> encode(
+    PbToCnfEncoder &encoder, const Korvanel::PbConstraint &constraint, Korvanel::ClauseContainer &container,
+    std::unique_ptr<PbToCnfEncoder::ContextState> context) {
+    return nb::cast(encoder.encode(constraint, container, std::move(context)));
+}
+
+}  // namespace
 
 void define_pb_to_cnf_encoder_class(nb::module_ &module) {
     using E = Korvanel::PbToCnfEncoder;
@@ -20,7 +36,7 @@ void define_pb_to_cnf_encoder_class(nb::module_ &module) {
                                 "Opaque type for storing arbitrary context for incremental encoders.");
     korvanel_python::def_plugin_factories<E>(cls);
     cls.def(nb::init<>())
-        .def("encode", &E::encode, "constraint"_a, "container"_a, "context"_a.none().noconvert() = nb::none(),
+        .def("encode", &encode, "constraint"_a, "container"_a, "context"_a.none().noconvert() = nb::none(),
              "Encode the PB constraint to the specified container.");
 }
 
