@@ -57,6 +57,7 @@ Value negate(Value a) {
 // Compares the exact values, so that a comparison means what its CNF means.
 bool compare(PseudoBooleanOperation::Type type, Value lhs, Value rhs) {
     using T = PseudoBooleanOperation::Type;
+    if (type < T::LESS_THAN || type > T::GREATER_THAN) unreachable();
     if (!lhs.exact || !rhs.exact) overflow();
     switch (type) {
         case T::LESS_THAN: return lhs.value < rhs.value;

@@ -20,6 +20,9 @@ namespace nb = nanobind;
 namespace {
 
 void define_module(nb::module_ module) {
+    // The binding layer aborts the process when it cannot create an
+    // enumeration; a missing or broken enum module fails the import here instead.
+    nb::module_::import_("enum");
     define_core_types(module);
     nb::set_leak_warnings(false);
     define_discovery_functions(module);

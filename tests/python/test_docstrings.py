@@ -78,3 +78,23 @@ def test_class_doc_strings(cls, first_line):
 def test_functions_without_doc_strings():
     for function in (k.write_cnf, k.write_wcnf, k.read_interface_info, k.find_plugins):
         assert "\n\n" not in function.__doc__.strip()
+
+
+@pytest.mark.parametrize(
+    "function, result",
+    [
+        (k.ClauseContainer.clone, "_korvanel_ext.ClauseContainer"),
+        (k.NonIncrSatSolver.clone, "_korvanel_ext.NonIncrSatSolver"),
+        (k.SatSolver.clone, "_korvanel_ext.SatSolver"),
+        (k.WClauseContainer.clone, "_korvanel_ext.WClauseContainer"),
+        (k.NonIncrMaxSatSolver.clone, "_korvanel_ext.NonIncrMaxSatSolver"),
+        (k.MaxSatSolver.clone, "_korvanel_ext.MaxSatSolver"),
+        (k.ParameterSpace.get_parameter, "_korvanel_ext.Parameter"),
+        (k.PbToCnfEncoder.encode, "_korvanel_ext.PbToCnfEncoder.ContextState | None"),
+        (k.NonIncrSatSolver.solve, "bool | None"),
+        (k.NonIncrMaxSatSolver.solve, "_korvanel_ext.MAXSAT_ANSWER"),
+        (k.SatSolver.from_name, "_korvanel_ext.SatSolver"),
+    ],
+)
+def test_result_annotations(function, result):
+    assert function.__doc__.partition("\n")[0].endswith(") -> " + result)

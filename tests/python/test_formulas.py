@@ -162,6 +162,15 @@ def test_failed_write_is_reported():
         k.write_cnf(cnf([1, 2]), "/dev/full", k.CompressionFormat.GZIP)
 
 
+@pytest.mark.parametrize("compression", list(k.CompressionFormat)[1:])
+def test_truncated_compressed_file_is_a_read_error(tmp_path, compression):
+    path = tmp_path / "formula.cnf"
+    k.write_cnf(cnf(*([i, -i - 1, i + 2] for i in range(1, 5000))), path, compression)
+    path.write_bytes(path.read_bytes()[: path.stat().st_size // 2])
+    with pytest.raises(RuntimeError, match="Corrupt or truncated"):
+        k.load_cnf(path, k.CnfFormula(), strict=False)
+
+
 def test_python_container_receives_clauses_in_file_order(tmp_path):
     class Recorder(k.ClauseContainer):
         def __init__(self):

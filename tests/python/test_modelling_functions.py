@@ -94,8 +94,13 @@ def test_transformer_sees_the_expression_and_may_return_constants():
     assert seen == [expression] and seen[0] is expression and formula.clauses() == []
 
 
-def nodeless():
-    return m.Bool.__new__(Nodeless)
+class NodelessBadRepr(Nodeless):
+    def __repr__(self):
+        return "\ud800"  # not encodable as UTF-8
+
+
+def nodeless(cls=Nodeless):
+    return m.Bool.__new__(cls)
 
 
 # None or a node-less object would be an empty node: refused by name. Any other
@@ -103,6 +108,7 @@ def nodeless():
 RESULT_ERRORS = [
     (lambda: None, r"^{role} returned None, which is not "),
     (nodeless, r"^{role} returned <.*Nodeless object at .*>, which holds no node$"),
+    (lambda: nodeless(NodelessBadRepr), r"^{role} returned an object of type NodelessBadRepr, which holds no node$"),
     (lambda: 1, r"^std::bad_cast$"),
     (lambda: "a", r"^std::bad_cast$"),
     (lambda: [], r"^std::bad_cast$"),
@@ -166,10 +172,14 @@ def test_generators_draw_fresh_names():
     pool = m.DimacsVariablePool()
     first = m.to_string(m.to_cnf(e, pool.new_aux))
     assert "aux_" in first
-    default_names = [m.to_cnf(e).lhs.lhs.lhs.name for _ in range(2)]
-    assert default_names[0] != default_names[1]
-    assert int(default_names[1][4:]) > int(default_names[0][4:])
-    assert m.to_cnf(a & b).lhs is a  # no auxiliary needed
+
+    def first_aux():
+        return int(m.to_cnf(e).lhs.lhs.lhs.name[4:])
+
+    numbers = [first_aux(), first_aux()]
+    assert numbers[1] > numbers[0]
+    assert m.to_cnf(a & b).lhs is a  # no auxiliary needed, the counter stays
+    assert first_aux() - numbers[1] == numbers[1] - numbers[0]
 
 
 # Transformations and parsing.

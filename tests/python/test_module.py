@@ -1,5 +1,6 @@
 """Module initialisation: names, exception classes, submodule, interpreters."""
 import ctypes
+import subprocess
 import sys
 
 import pytest
@@ -60,3 +61,20 @@ def test_importing_again_reuses_the_classes(run_python):
         """
     )
     assert result == {"new_module": True, "same": [True, True, True]}
+
+
+def test_python_error_during_import_becomes_import_error(plugin_env):
+    script = """
+import sys
+sys.modules["enum"] = None
+try:
+    import _korvanel_ext
+except ImportError as error:
+    cause = error.__cause__
+    print(str(error), type(cause).__name__, cause is error.__context__, "_korvanel_ext" in sys.modules, sep="|")
+"""
+    completed = subprocess.run([sys.executable, "-c", script], env=plugin_env, capture_output=True, text=True,
+                               timeout=60)
+    assert completed.returncode == 0, completed.stderr
+    assert completed.stdout.strip() == (
+        "Encountered an error while initializing the extension.|ModuleNotFoundError|True|False")

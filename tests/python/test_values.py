@@ -28,6 +28,9 @@ SETTINGS = [
     ("encoder", 11),
     ("decoder", 12),
     ("plain_plugin", 15),
+    ("formula", 7),
+    ("weighted_formula", 10),
+    ("python_propagator", 14),
 ]
 
 _OBJECTS = """
@@ -47,6 +50,11 @@ learner = k.Learner.dynamic_load(G + "fixture_minimal_Learner.so")
 encoder = k.PbToCnfEncoder.dynamic_load(G + "fixture_minimal_PbToCnfEncoder.so")
 decoder = k.CnfToPbDecoder.dynamic_load(G + "fixture_minimal_CnfToPbDecoder.so")
 plain_plugin = k.Plugin.dynamic_load(G + "fixture_minimal_Plugin.so")
+formula = k.CnfFormula()
+weighted_formula = k.WcnfFormula()
+class PythonPropagator(k.Propagator):
+    pass
+python_propagator = PythonPropagator()
 """
 
 
@@ -68,7 +76,7 @@ out(calls=recorder.get("calls"),
         expressions=[expression for expression, _ in SETTINGS],
     )
     assert result["calls"] == [[f"v{i}", index] for i, (_, index) in enumerate(SETTINGS)]
-    assert result["identical"] == [True] * 9
+    assert result["identical"] == [True] * 12
     scalars = result["scalars"]
     assert scalars["v0"] is True and scalars["v2"] == 1 and scalars["v4"] == 1.5
     assert scalars["v6"] == [1, "a", [2.5]] and scalars["v7"] == [1, 2] and scalars["v9"] == [97, 98]
@@ -107,13 +115,16 @@ out(result=outcome(lambda: recorder.set("x", eval(V["expression"]))), calls=reco
     assert result["calls"] == []
 
 
-@pytest.mark.parametrize("expression", ["2**2000", "b'x'", "{}", "'\\ud800'", DEEP_LIST])
-def test_factory_refuses_keywords_without_alternative(run_python, good, expression):
+@pytest.mark.parametrize(
+    "key, expression", [("x", "2**2000"), ("x", "b'x'"), ("x", "{}"), ("x", "'\\ud800'"), ("x", DEEP_LIST),
+                        ("\ud800", "1")])
+def test_factory_refuses_keywords_without_alternative(run_python, good, key, expression):
     result = run_python(
         """
-out(result=outcome(lambda: k.Plugin.dynamic_load(V["path"], x=eval(V["expression"]))))
+out(result=outcome(lambda: k.Plugin.dynamic_load(V["path"], **{V["key"]: eval(V["expression"])})))
 """,
         path=str(good / RECORDER),
+        key=key,
         expression=expression,
     )
     assert result["result"][0] == "RuntimeError"
@@ -133,8 +144,9 @@ valid = {
     "level": [level.is_valid(v) for v in (0, 10, -1, 11, 5.0, True)],
     "ratio": [space.get_parameter("ratio").is_valid(v) for v in (0.0, 1.0, float("nan"), 1)],
     "mode": [space.get_parameter("mode").is_valid(v) for v in ("fast", "Fast", "fast ", "")],
-    "container": [space.get_parameter("container").is_valid(v) for v in (clauses, sat_solver, plain_plugin)],
-    "plugin": [space.get_parameter("plugin").is_valid(v) for v in (plain_plugin, clauses)],
+    "container": [space.get_parameter("container").is_valid(v)
+                  for v in (clauses, sat_solver, plain_plugin, formula)],
+    "plugin": [space.get_parameter("plugin").is_valid(v) for v in (plain_plugin, clauses, formula)],
 }
 out(found=found, valid=valid,
     distinct=space.get_parameter("level") is not space.get_parameter("level"),
@@ -158,8 +170,8 @@ out(found=found, valid=valid,
         "level": [True, True, False, False, False, False],
         "ratio": [True, True, False, False],
         "mode": [True, False, False, False],
-        "container": [True, False, False],
-        "plugin": [True, False],
+        "container": [True, False, False, True],
+        "plugin": [True, False, False],
     }
     assert result["distinct"] and not result["bounds"]
     assert result["unknown"] == ["ValueError", "Unknown parameter 'nope'"]

@@ -37,14 +37,16 @@ private:
     std::shared_ptr<PyObject> object_;
 };
 
-// repr() of a result for an error message, kept short.
+// repr() of a result for an error message, kept short; the type name when
+// repr fails or is no UTF-8 text.
 std::string describe(nb::handle result) {
-    std::string text;
-    try {
-        text = nb::repr(result).c_str();
-    } catch (const nb::python_error &) {
-        text = std::string("an object of type ") + Py_TYPE(result.ptr())->tp_name;
+    std::string text = std::string("an object of type ") + Py_TYPE(result.ptr())->tp_name;
+    if (PyObject *repr = PyObject_Repr(result.ptr())) {
+        Py_ssize_t size = 0;
+        if (const char *utf8 = PyUnicode_AsUTF8AndSize(repr, &size)) text.assign(utf8, static_cast<std::size_t>(size));
+        Py_DECREF(repr);
     }
+    PyErr_Clear();
     constexpr std::size_t kLimit = 200;
     if (text.size() > kLimit) text = text.substr(0, kLimit) + "...";
     return text;

@@ -30,12 +30,15 @@ void define_variable_pool_class(nb::module_ &module) {
         .def(nb::init<>(), kPoolDoc)
         // Positional-only overloads; the pool is built before the object is.
         .def(
-            "__init__", [](DimacsVariablePool *self, const Pairs &pairs) { new (self) DimacsVariablePool(seededPool(pairs)); },
+            "__init__",
+            [](DimacsVariablePool *self, const Pairs &pairs) { new (self) DimacsVariablePool(seededPool(pairs)); },
             "Construct a variable pool from a list of (name, DIMACS id) pairs.\n\nArgs:\n    mapping: List of "
             "(name, DIMACS id) pairs.\n")
         .def(
             "__init__",
-            [](DimacsVariablePool *self, const Mapping &mapping) { new (self) DimacsVariablePool(seededPool(mapping)); },
+            [](DimacsVariablePool *self, const Mapping &mapping) {
+                new (self) DimacsVariablePool(seededPool(mapping));
+            },
             "Construct a variable pool from a mapping of variable names to DIMACS ids.\n\nArgs:\n    mapping: "
             "Dictionary mapping variable names to DIMACS ids.\n")
         .def("get_variable", &DimacsVariablePool::get_variable, "name"_a,
