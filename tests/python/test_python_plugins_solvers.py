@@ -1,5 +1,6 @@
 """Python plug-ins driven by native code: file readers, a native solver, foreign threads.
 Every solve installs the signal handlers, so solving runs in fresh interpreters."""
+import pathlib
 import shutil
 import subprocess
 import sys
@@ -188,7 +189,8 @@ def test_threaded_propagator_case_under_valgrind(plugin_env):
     """Callbacks from the solving thread with the lock released and from a
     foreign thread, checked for invalid memory use."""
     completed = subprocess.run(
-        ["valgrind", "-q", "--error-exitcode=99", "--leak-check=no", sys.executable, "-c",
+        ["valgrind", "-q", "--error-exitcode=99", "--leak-check=no",
+         "--suppressions=" + str(pathlib.Path(__file__).with_name("valgrind-loader.supp")), sys.executable, "-c",
          "import _korvanel_ext as k\n" + _THREADED_CASE],
         env=dict(plugin_env, PYTHONMALLOC="malloc"), capture_output=True, text=True, timeout=600)
     assert completed.returncode == 0, completed.stderr
