@@ -25,26 +25,18 @@ int32_t literalToDimacs(const BooleanExpression& literal, DimacsVariablePool& po
     }
 }
 
-std::unique_ptr<Korvanel::Clause> clauseFromBool(const Bool& variable, DimacsVariablePool& pool) {
-    return std::make_unique<Korvanel::Clause>(1, pool.get_variable(variable.name));
-}
+namespace {
 
-std::unique_ptr<Korvanel::Clause> clauseFromUnaryOperation(const UnaryOperation& negation,
-                                                           DimacsVariablePool& pool) {
-    if (negation.type != UnaryOperation::Type::NOT) throw std::runtime_error("Unknown unary operation");
-    return std::make_unique<Korvanel::Clause>(1, literalToDimacs(BooleanExpression{negation.shared_from_this()}, pool));
-}
-
-std::unique_ptr<Korvanel::Clause> disjunctionToClause(const BinaryOperation& disjunction,
-                                                      DimacsVariablePool& pool) {
-    auto clause = std::make_unique<Korvanel::Clause>();
+// Appends the literals of a disjunction, left to right; false when a true
+// constant satisfies it.
+bool appendDisjunction(const BinaryOperation& disjunction, DimacsVariablePool& pool, Korvanel::Clause& clause) {
     if (disjunction.type != BinaryOperation::Type::OR) throw std::runtime_error("Invalid CNF (expected OR)");
     std::vector<const BooleanExpression*> stack{&disjunction.rhs, &disjunction.lhs};
     while (!stack.empty()) {
         const BooleanExpression& e = *stack.back();
         stack.pop_back();
         if (e.index() == 4) {
-            if (std::get<4>(e)) return nullptr;
+            if (std::get<4>(e)) return false;
             continue;
         }
         if (e.index() == 2) {
@@ -54,9 +46,66 @@ std::unique_ptr<Korvanel::Clause> disjunctionToClause(const BinaryOperation& dis
             stack.push_back(&node.lhs);
             continue;
         }
-        clause->push_back(literalToDimacs(e, pool));
+        clause.push_back(literalToDimacs(e, pool));
     }
-    return clause;
+    return true;
+}
+
+void appendNegation(const UnaryOperation& negation, DimacsVariablePool& pool, Korvanel::Clause& clause) {
+    if (negation.type != UnaryOperation::Type::NOT) throw std::runtime_error("Unknown unary operation");
+    clause.push_back(literalToDimacs(BooleanExpression{negation.shared_from_this()}, pool));
+}
+
+std::unique_ptr<Korvanel::Clause> clauseOrNull(Korvanel::Clause clause, bool kept) {
+    return kept ? std::make_unique<Korvanel::Clause>(std::move(clause)) : nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Korvanel::Clause> clauseFromBool(const Bool& variable, DimacsVariablePool& pool) {
+    return std::make_unique<Korvanel::Clause>(1, pool.get_variable(variable.name));
+}
+
+std::unique_ptr<Korvanel::Clause> clauseFromUnaryOperation(const UnaryOperation& negation,
+                                                           DimacsVariablePool& pool) {
+    Korvanel::Clause clause;
+    appendNegation(negation, pool, clause);
+    return clauseOrNull(std::move(clause), true);
+}
+
+std::unique_ptr<Korvanel::Clause> disjunctionToClause(const BinaryOperation& disjunction,
+                                                      DimacsVariablePool& pool) {
+    Korvanel::Clause clause;
+    const bool kept = appendDisjunction(disjunction, pool, clause);
+    return clauseOrNull(std::move(clause), kept);
+}
+
+bool groupToClause(const BooleanExpression& group, DimacsVariablePool& pool, Korvanel::Clause& clause) {
+    clause.clear();
+    switch (group.index()) {
+        case 0: clause.push_back(pool.get_variable(std::get<0>(group)->name)); return true;
+        case 1: appendNegation(*std::get<1>(group), pool, clause); return true;
+        case 2: return appendDisjunction(*std::get<2>(group), pool, clause);
+        case 3: throw std::runtime_error("Invalid CNF");
+        default: return !std::get<4>(group);
+    }
+}
+
+void forEachClause(const BooleanExpression& cnf, DimacsVariablePool& pool,
+                   const std::function<void(const Korvanel::Clause&)>& add) {
+    std::vector<const BooleanExpression*> pending{&cnf};
+    Korvanel::Clause clause;
+    while (!pending.empty()) {
+        const BooleanExpression& e = *pending.back();
+        pending.pop_back();
+        if (e.index() == 2 && std::get<2>(e)->type == BinaryOperation::Type::AND) {
+            const BinaryOperation& node = *std::get<2>(e);
+            pending.push_back(&node.rhs);
+            pending.push_back(&node.lhs);
+            continue;
+        }
+        if (groupToClause(e, pool, clause)) add(clause);
+    }
 }
 
 void ClausesIterator::Inner::advanceToDisjunction() {
@@ -74,15 +123,10 @@ void ClausesIterator::Inner::advanceToDisjunction() {
             pending.push_back(node.lhs);
             continue;
         }
-        switch (e.index()) {
-            case 0: current = clauseFromBool(*std::get<0>(e), *pool); return;
-            case 1: current = clauseFromUnaryOperation(*std::get<1>(e), *pool); return;
-            case 2: current = disjunctionToClause(*std::get<2>(e), *pool); return;
-            case 3: throw std::runtime_error("Invalid CNF");
-            default:
-                current = std::get<4>(e) ? nullptr : std::make_unique<Korvanel::Clause>();
-                return;
-        }
+        Korvanel::Clause clause;
+        const bool kept = groupToClause(e, *pool, clause);
+        current = clauseOrNull(std::move(clause), kept);
+        return;
     }
 }
 
@@ -114,7 +158,5 @@ void add_to_container(const BooleanExpression& expression, const CnfTransformer&
                       Korvanel::ClauseContainer& container, std::shared_ptr<DimacsVariablePool> var_pool) {
     if (!cnf_transformer) throw std::bad_function_call();
     const BooleanExpression cnf = cnf_transformer(expression);
-    for (const Korvanel::Clause& clause : ClausesIterator(cnf, std::move(var_pool))) {
-        container.add_clause(clause);
-    }
+    forEachClause(cnf, *var_pool, [&container](const Korvanel::Clause& clause) { container.add_clause(clause); });
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include <korvanel/clause.hpp>
@@ -21,6 +22,16 @@ std::unique_ptr<Korvanel::Clause> clauseFromUnaryOperation(const UnaryOperation&
 // when a true constant satisfies it.
 std::unique_ptr<Korvanel::Clause> disjunctionToClause(const BinaryOperation& disjunction,
                                                       DimacsVariablePool& pool);
+
+// The clause of a CNF group that is not a conjunction (a literal, a
+// constant or a disjunction), written into `clause`; false when a true
+// constant satisfies it.
+bool groupToClause(const BooleanExpression& group, DimacsVariablePool& pool, Korvanel::Clause& clause);
+
+// Calls `add` with each clause of a CNF expression in the order and with the
+// numbering of ClausesIterator, reusing one clause.
+void forEachClause(const BooleanExpression& cnf, DimacsVariablePool& pool,
+                   const std::function<void(const Korvanel::Clause&)>& add);
 
 // The clauses of a CNF expression, one at a time, left to right; satisfied
 // clauses are skipped and the literals are numbered as each clause is reached.

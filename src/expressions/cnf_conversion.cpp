@@ -9,8 +9,7 @@
 #include "expressions/cnf_plus_shape.hpp"
 #include "expressions/comparison_encoding.hpp"
 #include "expressions/expression_kinds.hpp"
-#include "expressions/implication_removal.hpp"
-#include "expressions/nnf_plus.hpp"
+#include "expressions/nnf_plus_preparation.hpp"
 #include "expressions/printing.hpp"
 #include "expressions/value_stack.hpp"
 
@@ -93,7 +92,7 @@ private:
             if (isAnd(lhs)) lhs = introduceAuxiliaryImplication(lhs);
             if (isAnd(rhs)) rhs = introduceAuxiliaryImplication(rhs);
         }
-        values_.push_back(BooleanExpression{BinaryOperation::create(node->type, lhs, rhs)});
+        values_.push_back(rebuilt(node, node->type, std::move(lhs), std::move(rhs)));
     }
 
     void visitComparison(const std::shared_ptr<const PseudoBooleanOperation>& comparison) {
@@ -105,8 +104,7 @@ private:
         }
         // Each stage replaces the previous one (a large encoding exists at most twice).
         BooleanExpression encoding = encodeComparison(comparison, new_aux_fn_);
-        encoding = removeImplications(encoding);
-        encoding = toNnfPlus(encoding, true);
+        encoding = implicationFreeNnfPlus(encoding, true);
         encoding = nnfPlusToCnfPlusTseitin(encoding, new_aux_fn_);
         work_.push_back({std::move(encoding), State::Fresh});
     }
@@ -114,7 +112,7 @@ private:
     BooleanExpression introduceAuxiliaryImplication(const BooleanExpression& sub) {
         BooleanExpression aux = drawAuxiliary(new_aux_fn_);
         definitions_.push_back(
-            nnfPlusToCnfPlusTseitin(toNnfPlus(removeImplications(If(aux, sub)), true), new_aux_fn_));
+            nnfPlusToCnfPlusTseitin(implicationFreeNnfPlus(If(aux, sub), true), new_aux_fn_));
         return aux;
     }
 

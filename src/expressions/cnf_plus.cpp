@@ -1,14 +1,14 @@
 #include "expressions/cnf_plus.hpp"
 
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "expressions/auxiliary_variables.hpp"
 #include "expressions/expression_kinds.hpp"
 #include "expressions/flattening.hpp"
-#include "expressions/implication_removal.hpp"
-#include "expressions/nnf_plus.hpp"
+#include "expressions/nnf_plus_preparation.hpp"
 #include "expressions/printing.hpp"
 #include "expressions/value_stack.hpp"
 
@@ -40,11 +40,87 @@ BooleanExpression distributeOverRight(const BooleanExpression& l, const BooleanE
     return result;
 }
 
+// Whether the expression is a conjunction of clauses over plain literals
+// (no AND below an OR), which the conversion only copies.
+bool isCnfShaped(const BooleanExpression& expression) {
+    std::vector<std::pair<const BooleanExpression*, bool>> stack{{&expression, false}};
+    while (!stack.empty()) {
+        const auto [e, insideOr] = stack.back();
+        stack.pop_back();
+        if (isPlainLiteral(*e)) continue;
+        const bool conjunction = isAnd(*e);
+        if ((conjunction && insideOr) || (!conjunction && !isOr(*e))) return false;
+        const BinaryOperation& node = *std::get<2>(*e);
+        stack.emplace_back(&node.rhs, !conjunction);
+        stack.emplace_back(&node.lhs, !conjunction);
+    }
+    return true;
+}
+
+// A copy of a CNF-shaped expression with a new node for every operation,
+// as the conversion builds it.
+BooleanExpression freshCopy(const BooleanExpression& expression) {
+    std::vector<std::pair<const BooleanExpression*, bool>> work{{&expression, false}};
+    std::vector<BooleanExpression> values;
+    while (!work.empty()) {
+        const auto [e, expanded] = work.back();
+        work.pop_back();
+        if (e->index() == 1) {
+            const UnaryOperation& node = *std::get<1>(*e);
+            values.push_back(UnaryOperation::create(node.type, node.operand));
+        } else if (e->index() == 2) {
+            const BinaryOperation& node = *std::get<2>(*e);
+            if (!expanded) {
+                work.emplace_back(e, true);
+                work.emplace_back(&node.rhs, false);
+                work.emplace_back(&node.lhs, false);
+                continue;
+            }
+            BooleanExpression rhs = std::move(values.back());
+            values.pop_back();
+            BooleanExpression lhs = std::move(values.back());
+            values.pop_back();
+            values.push_back(BinaryOperation::create(node.type, std::move(lhs), std::move(rhs)));
+        } else {
+            values.push_back(*e);
+        }
+    }
+    return std::move(values.back());
+}
+
+// Where the conversion only copies.
+enum class Input { Shared, OwnNodes };
+
+BooleanExpression copied(const BooleanExpression& expression, Input input) {
+    return input == Input::OwnNodes ? expression : freshCopy(expression);
+}
+
+// The conversion of an expression that needs no walk: a CNF-shaped one is
+// copied; with Tseitin, Or(literal, CNF) is distributed over the copied
+// clauses, as the walk does it.
+std::optional<BooleanExpression> convertedDirectly(const BooleanExpression& expression, bool tseitin,
+                                                   Input input) {
+    if (isCnfShaped(expression)) return copied(expression, input);
+    if (!tseitin || !isOr(expression)) return std::nullopt;
+    const BinaryOperation& node = *std::get<2>(expression);
+    if (!isPlainLiteral(node.lhs) || !isAnd(node.rhs) || !isCnfShaped(node.rhs)) return std::nullopt;
+    const BooleanExpression l = copied(node.lhs, input);
+    const std::vector<BooleanExpression> c = conjuncts(node.rhs);
+    BooleanExpression result = Or(l, copied(c.back(), input));
+    for (size_t i = c.size() - 1; i-- > 0;) result = And(result, Or(l, copied(c[i], input)));
+    return result;
+}
+
 class CnfPlusWalk {
 public:
-    explicit CnfPlusWalk(const NewAuxFn* new_aux_fn) : new_aux_fn_(new_aux_fn) {}
+    explicit CnfPlusWalk(const NewAuxFn* new_aux_fn, Input input = Input::Shared)
+        : new_aux_fn_(new_aux_fn), input_(input) {}
 
     BooleanExpression run(const BooleanExpression& expression) {
+        if (std::optional<BooleanExpression> result =
+                convertedDirectly(expression, new_aux_fn_ != nullptr, input_)) {
+            return std::move(*result);
+        }
         work_.push_back({expression, State::Fresh});
         for (;;) {
             if (work_.empty()) {
@@ -82,7 +158,7 @@ private:
             case 2: {
                 const auto& node = std::get<2>(item);
                 if (expanded) {
-                    values_.push_back(UnaryIntegerOperation::create(node->type, popValue(values_)));
+                    pushRebuilt(node, values_);
                 } else {
                     work_.push_back({item, State::Expanded});
                     work_.push_back({node->operand, State::Fresh});
@@ -92,9 +168,7 @@ private:
             case 3: {
                 const auto& node = std::get<3>(item);
                 if (expanded) {
-                    IntegerExpression rhs = popValue(values_);
-                    IntegerExpression lhs = popValue(values_);
-                    values_.push_back(BinaryIntegerOperation::create(node->type, std::move(lhs), std::move(rhs)));
+                    pushRebuilt(node, values_);
                 } else {
                     pushOperands(item, node->lhs, node->rhs);
                 }
@@ -107,7 +181,7 @@ private:
             case 1: {
                 const auto& node = std::get<1>(e);
                 if (expanded) {
-                    values_.push_back(BooleanExpression{UnaryOperation::create(node->type, popBooleanValue(values_))});
+                    pushRebuilt(node, values_);
                 } else {
                     work_.push_back({item, State::Expanded});
                     work_.push_back({node->operand, State::Fresh});
@@ -126,21 +200,18 @@ private:
                 BooleanExpression r = popBooleanValue(values_);
                 BooleanExpression l = popBooleanValue(values_);
                 if (node->type == BT::AND) {
-                    values_.push_back(And(l, r));
+                    values_.push_back(rebuilt(node, BT::AND, std::move(l), std::move(r)));
                 } else if (new_aux_fn_) {
-                    orTseitin(std::move(l), std::move(r));
+                    orTseitin(node, std::move(l), std::move(r));
                 } else {
-                    orDistribute(std::move(l), std::move(r));
+                    orDistribute(node, std::move(l), std::move(r));
                 }
                 return;
             }
             case 3: {
                 const auto& node = std::get<3>(e);
                 if (expanded) {
-                    IntegerExpression rhs = popValue(values_);
-                    IntegerExpression lhs = popValue(values_);
-                    values_.push_back(BooleanExpression{
-                        PseudoBooleanOperation::create(node->type, std::move(lhs), std::move(rhs))});
+                    pushRebuilt(node, node->type, values_);
                 } else {
                     pushOperands(item, node->lhs, node->rhs);
                 }
@@ -157,19 +228,21 @@ private:
         work_.push_back({lhs, State::Fresh});
     }
 
-    void orDistribute(BooleanExpression l, BooleanExpression r) {
+    void orDistribute(const std::shared_ptr<const BinaryOperation>& node, BooleanExpression l,
+                      BooleanExpression r) {
         if (isAnd(r)) {
             work_.push_back({distributeOverRight(l, r), State::Fresh});
         } else if (isAnd(l)) {
             work_.push_back({distributeOverLeft(l, r), State::Fresh});
         } else {
-            values_.push_back(Or(l, r));
+            values_.push_back(rebuilt(node, BT::OR, std::move(l), std::move(r)));
         }
     }
 
     // Converted operands are final, so the distributed forms need no
     // second conversion: each of their ORs has a literal on one side.
-    void orTseitin(BooleanExpression l, BooleanExpression r) {
+    void orTseitin(const std::shared_ptr<const BinaryOperation>& node, BooleanExpression l,
+                   BooleanExpression r) {
         for (;;) {
             if (isAnd(l)) {
                 if (isPlainLiteral(r)) {
@@ -187,18 +260,19 @@ private:
                 r = introduceAuxiliary(r);
                 continue;
             }
-            values_.push_back(Or(l, r));
+            values_.push_back(rebuilt(node, BT::OR, std::move(l), std::move(r)));
             return;
         }
     }
 
     BooleanExpression introduceAuxiliary(const BooleanExpression& sub) {
         BooleanExpression aux = drawAuxiliary(*new_aux_fn_);
-        definitions_.push_back(toNnfPlus(removeImplications(Iff(aux, sub)), true));
+        definitions_.push_back(implicationFreeNnfPlus(Iff(aux, sub), true));
         return aux;
     }
 
     const NewAuxFn* new_aux_fn_;
+    Input input_;
     std::vector<Entry> work_;
     std::vector<IntegerExpression> values_;
     std::deque<BooleanExpression> definitions_;
@@ -212,4 +286,9 @@ BooleanExpression nnfPlusToCnfPlus(const BooleanExpression& expression) {
 
 BooleanExpression nnfPlusToCnfPlusTseitin(const BooleanExpression& expression, NewAuxFn new_aux_fn) {
     return CnfPlusWalk(&new_aux_fn).run(expression);
+}
+
+BooleanExpression expressions_detail::nnfPlusToCnfPlusTseitinOfOwnNodes(const BooleanExpression& expression,
+                                                                      NewAuxFn new_aux_fn) {
+    return CnfPlusWalk(&new_aux_fn, Input::OwnNodes).run(expression);
 }

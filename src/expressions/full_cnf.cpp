@@ -9,8 +9,7 @@
 #include "expressions/cnf_plus.hpp"
 #include "expressions/comparison_encoding.hpp"
 #include "expressions/expression_kinds.hpp"
-#include "expressions/implication_removal.hpp"
-#include "expressions/nnf_plus.hpp"
+#include "expressions/nnf_plus_preparation.hpp"
 #include "expressions/printing.hpp"
 #include "expressions/value_stack.hpp"
 
@@ -23,7 +22,10 @@ using PT = PseudoBooleanOperation::Type;
 
 enum Polarity : uint8_t { Positive = 1, Negative = 2 };
 
-// Calls `occurrence(name, polarity)` for every literal of a CNF group.
+// The abstraction walks feed the CNF+ conversion, which rebuilds every node.
+constexpr NodeReuse kReuse = NodeReuse::KeepUnchanged;
+
+// Calls `occurrence(variable, polarity)` for every literal of a CNF group.
 template <typename Occurrence>
 void scanLiterals(const BooleanExpression& group, Occurrence occurrence) {
     std::vector<const BooleanExpression*> stack{&group};
@@ -31,11 +33,11 @@ void scanLiterals(const BooleanExpression& group, Occurrence occurrence) {
         const BooleanExpression& e = *stack.back();
         stack.pop_back();
         switch (e.index()) {
-            case 0: occurrence(std::get<0>(e)->name, Positive); break;
+            case 0: occurrence(*std::get<0>(e), Positive); break;
             case 1: {
                 const BooleanExpression& operand = std::get<1>(e)->operand;
                 if (operand.index() != 0) throw std::bad_variant_access();
-                occurrence(std::get<0>(operand)->name, Negative);
+                occurrence(*std::get<0>(operand), Negative);
                 break;
             }
             case 2:
@@ -90,7 +92,18 @@ private:
     }
 
     void record(const BooleanExpression& group) {
-        scanLiterals(group, [this](const std::string& name, Polarity p) { polarity_[name] |= p; });
+        scanLiterals(group, [this](const Bool& variable, Polarity p) { polaritySlot(variable) |= p; });
+    }
+
+    // The polarity of a variable by name, found through a small cache keyed
+    // by node address: every recorded node stays alive in the clause list.
+    uint8_t& polaritySlot(const Bool& variable) {
+        CacheEntry& entry = cache_[(reinterpret_cast<uintptr_t>(&variable) >> 4) & (kCacheSize - 1)];
+        if (entry.node != &variable) {
+            entry.node = &variable;
+            entry.slot = &polarity_[variable.name];
+        }
+        return *entry.slot;
     }
 
     // The definition of aux by sub in the direction(s) aux occurs in.
@@ -111,7 +124,7 @@ private:
         Definitions booleanDefinitions;
         std::vector<std::pair<BooleanExpression, std::shared_ptr<const PseudoBooleanOperation>>> comparisons;
 
-        BooleanExpression e = toNnfPlus(removeImplications(expression), false);
+        BooleanExpression e = implicationFreeNnfPlus(expression, false);
         BooleanExpression e1 = abstractSummands(e, booleanDefinitions);
         BooleanExpression e2 = abstractComparisons(e1, comparisons);
         append(nnfPlusToCnfPlusTseitin(e2, new_aux_fn_));
@@ -123,10 +136,10 @@ private:
             // Each stage replaces the previous one, so that a large encoding
             // exists at most twice at a time.
             encoding = false;
-            BooleanExpression stage = removeImplications(*definition);
+            BooleanExpression stage = implicationFreeNnfPlus(*definition, false);
             definition.reset();
-            stage = toNnfPlus(stage, false);
-            stage = nnfPlusToCnfPlusTseitin(stage, new_aux_fn_);
+            // The summands are literals, so the encoding's nodes are its own.
+            stage = nnfPlusToCnfPlusTseitinOfOwnNodes(stage, new_aux_fn_);
             append(std::move(stage));
         }
         return booleanDefinitions;
@@ -155,7 +168,7 @@ private:
             } else if (item.index() == 2) {
                 const auto& node = std::get<2>(item);
                 if (entry.expanded) {
-                    values.push_back(UnaryIntegerOperation::create(node->type, popValue(values)));
+                    pushRebuilt(node, values, kReuse);
                     continue;
                 }
                 IntegerExpression operand = node->operand;
@@ -165,9 +178,7 @@ private:
             } else if (item.index() == 3) {
                 const auto& node = std::get<3>(item);
                 if (entry.expanded) {
-                    IntegerExpression rhs = popValue(values);
-                    IntegerExpression lhs = popValue(values);
-                    values.push_back(BinaryIntegerOperation::create(node->type, std::move(lhs), std::move(rhs)));
+                    pushRebuilt(node, values, kReuse);
                     continue;
                 }
                 pushAbstracted(item, node->lhs, node->rhs, work, definitions);
@@ -177,7 +188,7 @@ private:
                     case 1: {
                         const auto& node = std::get<1>(e);
                         if (entry.expanded) {
-                            values.push_back(BooleanExpression{UnaryOperation::create(node->type, popBooleanValue(values))});
+                            pushRebuilt(node, values, kReuse);
                         } else {
                             work.push_back({item, true});
                             work.push_back({node->operand, false});
@@ -188,9 +199,7 @@ private:
                         const auto& node = std::get<2>(e);
                         if (node->type != BT::AND && node->type != BT::OR) throwInvalidNnf(e);
                         if (entry.expanded) {
-                            BooleanExpression rhs = popBooleanValue(values);
-                            BooleanExpression lhs = popBooleanValue(values);
-                            values.push_back(BooleanExpression{BinaryOperation::create(node->type, lhs, rhs)});
+                            pushRebuilt(node, node->type, values, kReuse);
                         } else {
                             work.push_back({item, true});
                             work.push_back({node->rhs, false});
@@ -201,10 +210,7 @@ private:
                     case 3: {
                         const auto& node = std::get<3>(e);
                         if (entry.expanded) {
-                            IntegerExpression rhs = popValue(values);
-                            IntegerExpression lhs = popValue(values);
-                            values.push_back(BooleanExpression{
-                                PseudoBooleanOperation::create(node->type, std::move(lhs), std::move(rhs))});
+                            pushRebuilt(node, node->type, values, kReuse);
                         } else {
                             pushAbstracted(item, node->lhs, node->rhs, work, definitions);
                         }
@@ -244,7 +250,7 @@ private:
                 case 1: {
                     const auto& node = std::get<1>(e);
                     if (entry.expanded) {
-                        values.push_back(BooleanExpression{UnaryOperation::create(node->type, popBooleanValue(values))});
+                        pushRebuilt(node, values, kReuse);
                     } else {
                         work.push_back({e, true});
                         work.push_back({node->operand, false});
@@ -255,9 +261,7 @@ private:
                     const auto& node = std::get<2>(e);
                     if (node->type != BT::AND && node->type != BT::OR) throwInvalidNnf(e);
                     if (entry.expanded) {
-                        BooleanExpression rhs = popBooleanValue(values);
-                        BooleanExpression lhs = popBooleanValue(values);
-                        values.push_back(BooleanExpression{BinaryOperation::create(node->type, lhs, rhs)});
+                        pushRebuilt(node, node->type, values, kReuse);
                     } else {
                         work.push_back({e, true});
                         work.push_back({node->rhs, false});
@@ -288,6 +292,12 @@ private:
     const NewAuxFn& new_aux_fn_;
     std::vector<BooleanExpression>& clauses_;
     std::unordered_map<std::string, uint8_t> polarity_;
+    struct CacheEntry {
+        const Bool* node = nullptr;
+        uint8_t* slot = nullptr;
+    };
+    static constexpr size_t kCacheSize = size_t{1} << 16;
+    std::vector<CacheEntry> cache_ = std::vector<CacheEntry>(kCacheSize);
 };
 
 }  // namespace

@@ -16,7 +16,7 @@ BooleanExpression removeImplications(const BooleanExpression& expression) {
             case 2: {
                 const auto& node = std::get<2>(item);
                 if (entry.expanded) {
-                    values.push_back(UnaryIntegerOperation::create(node->type, popValue(values)));
+                    pushRebuilt(node, values);
                 } else {
                     work.push_back({item, true});
                     work.push_back({node->operand, false});
@@ -26,9 +26,7 @@ BooleanExpression removeImplications(const BooleanExpression& expression) {
             case 3: {
                 const auto& node = std::get<3>(item);
                 if (entry.expanded) {
-                    IntegerExpression rhs = popValue(values);
-                    IntegerExpression lhs = popValue(values);
-                    values.push_back(BinaryIntegerOperation::create(node->type, std::move(lhs), std::move(rhs)));
+                    pushRebuilt(node, values);
                 } else {
                     work.push_back({item, true});
                     work.push_back({node->rhs, false});
@@ -43,7 +41,7 @@ BooleanExpression removeImplications(const BooleanExpression& expression) {
             case 1: {
                 const auto& node = std::get<1>(e);
                 if (entry.expanded) {
-                    values.push_back(BooleanExpression{UnaryOperation::create(node->type, popBooleanValue(values))});
+                    pushRebuilt(node, values);
                 } else {
                     work.push_back({item, true});
                     work.push_back({node->operand, false});
@@ -65,17 +63,14 @@ BooleanExpression removeImplications(const BooleanExpression& expression) {
                 } else if (node->type == BT::IFF) {
                     values.push_back(And(Or(Not(lhs), rhs), Or(lhs, Not(rhs))));
                 } else {
-                    values.push_back(BooleanExpression{BinaryOperation::create(node->type, lhs, rhs)});
+                    values.push_back(rebuilt(node, node->type, std::move(lhs), std::move(rhs)));
                 }
                 break;
             }
             case 3: {
                 const auto& node = std::get<3>(e);
                 if (entry.expanded) {
-                    IntegerExpression rhs = popValue(values);
-                    IntegerExpression lhs = popValue(values);
-                    values.push_back(BooleanExpression{
-                        PseudoBooleanOperation::create(node->type, std::move(lhs), std::move(rhs))});
+                    pushRebuilt(node, node->type, values);
                 } else {
                     work.push_back({item, true});
                     work.push_back({node->rhs, false});

@@ -54,7 +54,7 @@ private:
         } else if (item.index() == 2) {
             const auto& node = std::get<2>(item);
             if (entry.expanded) {
-                values_.push_back(UnaryIntegerOperation::create(node->type, popValue(values_)));
+                pushRebuilt(node, values_);
             } else {
                 work_.push_back({item, true, entry.negated, BT::AND});
                 work_.push_back({node->operand, false, entry.negated, BT::AND});
@@ -62,9 +62,7 @@ private:
         } else {
             const auto& node = std::get<3>(item);
             if (entry.expanded) {
-                IntegerExpression rhs = popValue(values_);
-                IntegerExpression lhs = popValue(values_);
-                values_.push_back(BinaryIntegerOperation::create(node->type, std::move(lhs), std::move(rhs)));
+                pushRebuilt(node, values_);
             } else {
                 work_.push_back({item, true, entry.negated, BT::AND});
                 work_.push_back({node->rhs, false, entry.negated, BT::AND});
@@ -97,9 +95,7 @@ private:
     void visitBinary(const BooleanExpression& e, const Entry& entry) {
         const auto& node = std::get<2>(e);
         if (entry.expanded) {
-            BooleanExpression rhs = popBooleanValue(values_);
-            BooleanExpression lhs = popBooleanValue(values_);
-            values_.push_back(BooleanExpression{BinaryOperation::create(entry.type, lhs, rhs)});
+            pushRebuilt(node, entry.type, values_);
             return;
         }
         BT type = node->type;
@@ -119,11 +115,7 @@ private:
     void visitComparison(const BooleanExpression& e, const Entry& entry) {
         const auto& node = std::get<3>(e);
         if (entry.expanded) {
-            IntegerExpression rhs = popValue(values_);
-            IntegerExpression lhs = popValue(values_);
-            PT type = entry.negated ? complement(node->type) : node->type;
-            values_.push_back(BooleanExpression{
-                PseudoBooleanOperation::create(type, std::move(lhs), std::move(rhs))});
+            pushRebuilt(node, entry.negated ? complement(node->type) : node->type, values_);
             return;
         }
         if (entry.negated && node->type == PT::EQUAL) {

@@ -16,6 +16,15 @@ using namespace expressions_detail;
 
 namespace {
 
+// A negated variable as a node of its own, so that every operation node of
+// an encoding of literals is new and used once.
+BooleanExpression ownNode(const BooleanExpression& literal) {
+    if (literal.index() == 1 && std::get<1>(literal)->operand.index() == 0) {
+        return UnaryOperation::create(std::get<1>(literal)->type, std::get<1>(literal)->operand);
+    }
+    return literal;
+}
+
 bool fits32(int64_t value) {
     return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
 }
@@ -104,7 +113,7 @@ BooleanExpression clauseToExpression(const Korvanel::Clause& clause, IdentifierM
         if (it == identifiers.end()) {
             it = identifiers.emplace(variable, BooleanExpression{drawAuxiliary(new_aux_fn)}).first;
         }
-        BooleanExpression literal = d > 0 ? it->second : Not(it->second);
+        BooleanExpression literal = d > 0 ? ownNode(it->second) : Not(it->second);
         result = first ? std::move(literal) : Or(result, literal);
         first = false;
     }

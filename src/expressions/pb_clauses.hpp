@@ -23,6 +23,7 @@ BooleanExpression encodePseudoBooleanConstraint(
     PbEncoder& encoder, NewAuxFn new_aux_fn);
 
 // One encoder clause as a left-nested disjunction; numbers absent from the
-// map get a fresh auxiliary, recorded for the later clauses.
+// map get a fresh auxiliary, recorded for the later clauses. A negated
+// variable in the map is used as a new node at each positive occurrence.
 BooleanExpression clauseToExpression(const Korvanel::Clause& clause, IdentifierMap& identifiers,
                                      NewAuxFn new_aux_fn);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
-#include "expressions/expression.hpp"
+#include "expressions/nodes.hpp"
 
 // Pops of the value stack shared by the transformation walks; an empty stack
 // is a runtime error "Empty vector".
@@ -11,6 +12,32 @@ IntegerExpression popValue(std::vector<IntegerExpression>& values);
 // As popValue, for a value that must be Boolean (std::bad_variant_access
 // otherwise, after the value was removed).
 BooleanExpression popBooleanValue(std::vector<IntegerExpression>& values);
+
+// Whether two expressions hold the same node (or the same constant).
+bool sameExpression(const BooleanExpression& a, const BooleanExpression& b);
+bool sameExpression(const IntegerExpression& a, const IntegerExpression& b);
+
+// Walks rebuild every operation node with its factory; a walk whose result
+// only feeds a later walk (which rebuilds every node anyway) may hand on the
+// original node when its operands did not change.
+enum class NodeReuse { Rebuild, KeepUnchanged };
+
+// The node with the given type and operands.
+BooleanExpression rebuilt(const std::shared_ptr<const BinaryOperation>& node, BinaryOperation::Type type,
+                          BooleanExpression lhs, BooleanExpression rhs, NodeReuse reuse = NodeReuse::Rebuild);
+
+// Replace the operands on top of the value stack (rhs topmost) by the node
+// rebuilt over them.
+void pushRebuilt(const std::shared_ptr<const UnaryIntegerOperation>& node, std::vector<IntegerExpression>& values,
+                 NodeReuse reuse = NodeReuse::Rebuild);
+void pushRebuilt(const std::shared_ptr<const BinaryIntegerOperation>& node, std::vector<IntegerExpression>& values,
+                 NodeReuse reuse = NodeReuse::Rebuild);
+void pushRebuilt(const std::shared_ptr<const UnaryOperation>& node, std::vector<IntegerExpression>& values,
+                 NodeReuse reuse = NodeReuse::Rebuild);
+void pushRebuilt(const std::shared_ptr<const BinaryOperation>& node, BinaryOperation::Type type,
+                 std::vector<IntegerExpression>& values, NodeReuse reuse = NodeReuse::Rebuild);
+void pushRebuilt(const std::shared_ptr<const PseudoBooleanOperation>& node, PseudoBooleanOperation::Type type,
+                 std::vector<IntegerExpression>& values, NodeReuse reuse = NodeReuse::Rebuild);
 
 // One entry of a transformation's work stack.
 struct WalkEntry {

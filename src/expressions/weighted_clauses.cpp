@@ -95,17 +95,9 @@ int64_t add_to_weighted_container(const IntegerExpression& obj, const BooleanExp
             container.add_clause(Korvanel::Clause{literalToDimacs(aux, pool)}, weight);
             continue;
         }
-        std::unique_ptr<Korvanel::Clause> clause;
-        switch (t.index()) {
-            case 0: clause = clauseFromBool(*std::get<0>(t), pool); break;
-            case 1: clause = clauseFromUnaryOperation(*std::get<1>(t), pool); break;
-            case 2: clause = disjunctionToClause(*std::get<2>(t), pool); break;
-            default:
-                if (!std::get<4>(t)) clause = std::make_unique<Korvanel::Clause>();
-                break;
-        }
-        if (clause) {
-            container.add_clause(*clause, weight);
+        Korvanel::Clause clause;
+        if (groupToClause(t, pool, clause)) {
+            container.add_clause(clause, weight);
         } else {
             result = checkedAdd(result, c);
         }
@@ -117,8 +109,6 @@ int64_t add_to_weighted_container(const IntegerExpression& obj, const BooleanExp
         hard = And(hard, cnf_transformer(definition));
     }
     const Korvanel::Weight top{Korvanel::SPECIAL_WEIGHTS::TOP_WEIGHT};
-    for (const Korvanel::Clause& clause : ClausesIterator(hard, var_pool)) {
-        container.add_clause(clause, top);
-    }
+    forEachClause(hard, pool, [&container, top](const Korvanel::Clause& clause) { container.add_clause(clause, top); });
     return result;
 }

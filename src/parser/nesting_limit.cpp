@@ -4,13 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "parser/ascii_space.hpp"
+
 namespace parser {
-
-namespace {
-
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-}  // namespace
 
 void refuseNesting() {
     throw std::runtime_error("Expression is nested too deeply (more than " + std::to_string(kMaxNestingDepth) +
@@ -43,7 +39,7 @@ void checkNestingDepth(std::string_view text) {
                 enclosing.pop_back();
             }
             prefixes = 0;
-        } else if (!isSpace(c)) {
+        } else if (!isAsciiSpace(c)) {
             prefixes = 0;
         }
     }

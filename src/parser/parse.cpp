@@ -4,13 +4,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "parser/ascii_space.hpp"
 #include "parser/ast_to_expression.hpp"
 #include "parser/grammar.hpp"
 #include "parser/nesting_limit.hpp"
 
 namespace {
-
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Runs `match` over the whole text and converts what it read.
 template <typename Tree, typename Match, typename Convert>
@@ -20,7 +19,7 @@ auto parseWhole(const std::string& text, Match match, Convert convert) {
     Tree tree;
     parser::Match const result = match(text, pool, tree);
     std::size_t end = result.end;
-    while (end < text.size() && isSpace(text[end])) ++end;
+    while (end < text.size() && parser::isAsciiSpace(text[end])) ++end;
     if (!result.matched) throw std::runtime_error("failed to parse");
     if (end != text.size())
         throw std::runtime_error("Partial parse (pending \"" + text.substr(end) + "\")");

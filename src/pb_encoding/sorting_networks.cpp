@@ -230,6 +230,10 @@ void SortingNetworks::encode(const SimplePBConstraint& constraint, ClauseDatabas
     PBEnc::ConditionalScope scope(formula, constraint.getConditionals());
     F f = buildConstraint(constraint);
     formula.addFormula(f, auxvars);
+    // The constructors' scratch list still holds children of the last node
+    // built, which keep most of the network alive; release it with f.
+    f.reset();
+    FormulaClass::nodes.clear();
 }
 
 void SortingNetworks::optimizeBase(std::vector<int64_t>& seq, int32_t carry, int32_t cost,

@@ -16,13 +16,8 @@ using Korvanel::file_formats::CompressionFormat;
 
 namespace {
 
-constexpr const char *kLoadCnfDoc =
-    "Read a CNF from a file into a CnfContainer.\n"
-    "\n"
-    "The file starts with the header line \"p cnf <numvars> <numclauses>\", followed by the clauses: "
-    "integers separated by spaces, with a 0 at the end of each clause and a minus sign for a negated "
-    "variable.\n"
-    "\n"
+// What both readers accept, and their arguments.
+constexpr const char *kLoadDocTail =
     "The file can be plain text, or compressed using GZIP, ZSTD, XZ and BZIP2.\n"
     "\n"
     "In strict mode the reader checks for duplicated literals, opposite literals, the presence of a "
@@ -33,7 +28,15 @@ constexpr const char *kLoadCnfDoc =
     "    container: Where the clauses are added.\n"
     "    strict: Verify that the loaded formula conforms to the DIMACS format.";
 
-constexpr const char *kLoadWcnfDoc =
+constexpr const char *kLoadCnfDocHead =
+    "Read a CNF from a file into a CnfContainer.\n"
+    "\n"
+    "The file starts with the header line \"p cnf <numvars> <numclauses>\", followed by the clauses: "
+    "integers separated by spaces, with a 0 at the end of each clause and a minus sign for a negated "
+    "variable.\n"
+    "\n";
+
+constexpr const char *kLoadWcnfDocHead =
     "Read a WCNF from a file into a WClauseContainer.\n"
     "\n"
     "**Original format**\n"
@@ -54,16 +57,7 @@ constexpr const char *kLoadWcnfDoc =
     "    h 1 2 0\n"
     "    h -1 0\n"
     "    1 -2 0\n"
-    "\n"
-    "The file can be plain text, or compressed using GZIP, ZSTD, XZ and BZIP2.\n"
-    "\n"
-    "In strict mode the reader checks for duplicated literals, opposite literals, the presence of a "
-    "header and the validity of the header.\n"
-    "\n"
-    "Args:\n"
-    "    filename: The path to the instance; compressed instances are supported.\n"
-    "    container: Where the clauses are added.\n"
-    "    strict: Verify that the loaded formula conforms to the DIMACS format.";
+    "\n";
 
 void write_wcnf(const Korvanel::WcnfFormula &formula, const std::filesystem::path &filepath,
                 CompressionFormat compression, const std::string &format) {
@@ -78,9 +72,10 @@ void write_wcnf(const Korvanel::WcnfFormula &formula, const std::filesystem::pat
 }  // namespace
 
 void define_load_functions(nb::module_ &module) {
-    module.def("load_cnf", &Korvanel::dimacs::loadCnf, "filename"_a, "container"_a, "strict"_a = true, kLoadCnfDoc);
+    module.def("load_cnf", &Korvanel::dimacs::loadCnf, "filename"_a, "container"_a, "strict"_a = true,
+               (std::string(kLoadCnfDocHead) + kLoadDocTail).c_str());
     module.def("load_wcnf", &Korvanel::dimacs::loadWcnf, "filename"_a, "container"_a, "strict"_a = true,
-               kLoadWcnfDoc);
+               (std::string(kLoadWcnfDocHead) + kLoadDocTail).c_str());
 }
 
 void define_write_functions(nb::module_ &module) {

@@ -44,7 +44,11 @@ TEST(ParserRoundTrip, ReadableTextsKeepTheirTruthTable) {
         BooleanExpression read;
         try {
             read = parse(text);
-        } catch (const std::runtime_error&) {
+        } catch (const std::runtime_error& error) {
+            // only a text the grammar does not read may be refused
+            std::string const message = error.what();
+            ASSERT_TRUE(message == "failed to parse" || message.rfind("Partial parse (pending ", 0) == 0)
+                << message << " for " << text;
             continue;
         }
         ++read_count;

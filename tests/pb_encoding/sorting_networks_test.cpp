@@ -87,6 +87,7 @@ TEST(SortingNetworksTest, ConditionalsOnEveryClauseAndRestored) {
     SortingNetworks encoder(config);
     encoder.encode(s, db, aux);
     EXPECT_EQ(db.getConditionals(), (std::vector<int>{20}));
+    EXPECT_TRUE(FormulaClass::nodes.empty());  // the network is not kept alive after encoding
     ASSERT_FALSE(db.getClauses().empty());
     for (const auto& clause : db.getClauses()) {
         ASSERT_GE(clause.size(), 3u);

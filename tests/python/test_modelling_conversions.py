@@ -6,18 +6,9 @@ import pytest
 
 import _korvanel_ext as k
 from modelling_support import Nodeless
+from python_plugin_support import Index
 
 m = k.modelling
-
-
-class Index:
-    """An integer-like object (offers __index__ only)."""
-
-    def __init__(self, value):
-        self.value = value
-
-    def __index__(self):
-        return self.value
 
 
 @pytest.fixture

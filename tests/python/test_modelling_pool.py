@@ -2,16 +2,9 @@
 import pytest
 
 import _korvanel_ext as k
+from python_plugin_support import Index
 
 m = k.modelling
-
-
-class Index:
-    def __init__(self, value):
-        self.value = value
-
-    def __index__(self):
-        return self.value
 
 
 def decoded(pool, literal):

@@ -53,10 +53,16 @@ def test_arguments_reach_the_python_method(probe, base, op, args, expected):
     assert all(type(a) is type(e) for a, e in zip(obj.calls[0][1], expected))
 
 
-def test_an_argument_that_cannot_be_converted_is_not_passed(probe):
-    obj = implement(WCC, add_clause=None)()
-    with pytest.raises(ValueError, match="1 is not a valid SPECIAL_WEIGHTS"):
-        call(probe, obj, "add_clause", [1], "special")
+@pytest.mark.parametrize("base,op,args,error,text", [
+    (WCC, "add_clause", [[1], "special"], ValueError, "1 is not a valid SPECIAL_WEIGHTS"),
+    (WCC, "add_weight", ["special"], ValueError, "1 is not a valid SPECIAL_WEIGHTS"),
+    (LEARN, "get", [[0x61, 0xFF]], UnicodeDecodeError, "invalid start byte"),
+    (CC, "set", [[0xC3], 1], UnicodeDecodeError, "unexpected end of data"),
+])
+def test_an_argument_that_cannot_be_converted_is_not_passed(probe, base, op, args, error, text):
+    obj = implement(base, **{op: None})()
+    with pytest.raises(error, match=text):
+        call(probe, obj, op, *args)
     assert obj.calls == []
 
 
@@ -103,7 +109,10 @@ RESULTS = [
     (SAT, "num_conflicts", [], -(2**63), -(2**63)),
     (NMAXSAT, "solve", [], k.MAXSAT_ANSWER.OPTIMAL, 3),
     (NMAXSAT, "solve", [], 3, 3),
+    (NMAXSAT, "solve", [], Index(1), 1),
     (NMAXSAT, "solve", [], 4, REFUSED),
+    (NMAXSAT, "solve", [], Index(4), REFUSED),
+    (NMAXSAT, "solve", [], 3.0, REFUSED),
     (NMAXSAT, "num_conflicts", [], -1, REFUSED),
     (MAXSAT, "core", [], (5, [1, -2]), [5, [1, -2]]),
     (PROP, "decide", [], -5, -5),
@@ -180,6 +189,22 @@ def test_containers_are_lent_as_the_callers_own_object(probe):
     assert received == [formula, ([1, 2], 1, formula, None)]
     assert received[0] is formula and received[1][2] is formula
     assert formula.clauses() == [[4, 5], [-1, -2]]
+
+
+def test_a_container_kept_after_the_call_is_suspended(probe):
+    kept = []
+
+    class Decoder(k.CnfToPbDecoder):
+        def decode(self, container, target_lits):
+            container.add_clause(target_lits)  # usable during the call, also when kept before
+            kept.append(container)
+            return [k.PbConstraint([1], k.PbConstraint.LTE, container.max_var())]
+
+    for _ in range(3):  # a native container that only lives for the call
+        assert call(probe, Decoder(), "decode", "scratch", [1]) == [[[1], "none", 1, 0]]
+        assert type(kept[-1]) is k.ClauseContainer
+        with pytest.warns(RuntimeWarning), pytest.raises(TypeError):
+            kept[-1].max_var()
 
 
 def test_context_state_round_trip(probe):

@@ -136,6 +136,19 @@ def test_uninitialised_objects_are_refused(probe):
         probe.set("target", Broken())
 
 
+class Mixin:
+    def add_clause(self, clause):
+        pass
+
+
+@pytest.mark.parametrize("bases", [(k.ClauseContainer, Mixin), (Mixin, k.Learner), (k.CnfFormula, Mixin)])
+def test_implementation_classes_have_exactly_one_base(bases):
+    with pytest.raises(TypeError, match="^nanobind types do not support multiple inheritance!$"):
+        type("Mixed", bases, {})
+    interface = next(base for base in bases if base is not Mixin)
+    assert issubclass(type("Single", (interface,), {}), k.Plugin)
+
+
 def test_formula_subclasses_keep_their_native_operations(tmp_path):
     class Formula(k.CnfFormula):
         def add_clause(self, clause):

@@ -8,6 +8,7 @@ import sys
 import pytest
 
 import _korvanel_ext as k
+from modelling_support import ListContainer, ListWContainer
 
 _SUPPORT = """
 import gc, threading, weakref
@@ -15,44 +16,12 @@ from python_plugin_support import Enumerator, implement, load_probe, pigeons, ti
 """
 
 
-class Clauses(k.ClauseContainer):
-    """Only the required operations."""
-
-    def __init__(self):
-        super().__init__()
-        self.clauses = []
-
-    def max_var(self):
-        return 0
-
-    def set_minimum_var(self, var):
-        pass
-
-    def add_clause(self, clause):
-        self.clauses.append(clause)
-
-
-class Weighted(k.WClauseContainer):
-    def __init__(self):
-        super().__init__()
-        self.clauses = []
-
-    def max_var(self):
-        return 0
-
-    def set_minimum_var(self, var):
-        pass
-
-    def add_clause(self, clause, weight):
-        self.clauses.append((clause, weight))
-
-
 def test_load_cnf_fills_a_python_container(tmp_path):
     path = tmp_path / "f.cnf"
     path.write_text("c comment\np cnf 3 3\n1 -2 0\n3 0\n0\n")
-    container = Clauses()
+    container = ListContainer()
     k.load_cnf(str(path), container)
-    assert container.clauses == [[1, -2], [3], []]
+    assert container.received == [[1, -2], [3], []]
     with pytest.raises(k.UnsupportedMethodException, match=r"Not implemented \(num_clauses\)"):
         container.num_clauses()
 
@@ -64,10 +33,10 @@ def test_load_cnf_fills_a_python_container(tmp_path):
 def test_load_wcnf_fills_a_python_weighted_container(tmp_path, text):
     path = tmp_path / "f.wcnf"
     path.write_text(text)
-    container = Weighted()
+    container = ListWContainer()
     k.load_wcnf(str(path), container)
-    assert container.clauses == [([1, -2], k.TOP_WEIGHT), ([3], 4), ([-1], 1)]
-    assert type(container.clauses[1][1]) is int
+    assert container.received == [([1, -2], k.TOP_WEIGHT), ([3], 4), ([-1], 1)]
+    assert type(container.received[1][1]) is int
 
 
 def test_a_python_propagator_changes_the_answer_of_a_native_solver(run_python):

@@ -29,7 +29,7 @@ void readCnfStrict(file_formats::FileReader& reader, ClauseContainer& container)
     const auto onInteger = [&](std::int64_t literal) {
         if (literal != 0) {
             const std::uint64_t variable = detail::magnitude(literal);
-            checker.add(literal, variable);
+            checker.add(clause, literal, variable);
             clause.push_back(literal);
             if (variable > largest) largest = variable;
         } else {
@@ -60,7 +60,6 @@ void readCnfStrict(file_formats::FileReader& reader, ClauseContainer& container)
                     headerVariables = detail::headerCount(numbers[0]);
                     headerClauses = detail::headerCount(numbers[1]);
                     headerSeen = true;
-                    checker.expect(headerVariables);
                     p = eol + 1;
                     continue;
                 }

@@ -59,7 +59,7 @@ void readWcnf(file_formats::FileReader& reader, WClauseContainer& container) {
         if (literal != 0) {
             if constexpr (Strict) {
                 const std::uint64_t variable = detail::magnitude(literal);
-                checker.add(literal, variable);
+                checker.add(clause, literal, variable);
                 if (variable > largest) largest = variable;
             }
             clause.push_back(literal);
@@ -100,7 +100,6 @@ void readWcnf(file_formats::FileReader& reader, WClauseContainer& container) {
                     if constexpr (Strict) {
                         headerVariables = detail::headerCount(numbers[0]);
                         headerClauses = detail::headerCount(numbers[1]);
-                        checker.expect(headerVariables);
                     }
                     top = std::string(numbers[2]);
                     headerForm = true;

@@ -7,7 +7,6 @@
 #include <boost/iostreams/filter/bzip2.hpp>
 #include <boost/iostreams/filter/gzip.hpp>
 #include <boost/iostreams/filter/lzma.hpp>
-#include <boost/iostreams/filtering_streambuf.hpp>
 
 #include <algorithm>
 #include <array>
@@ -26,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMagicBytes = 6;
-constexpr std::size_t kChainBuffer = 64 * 1024;
+constexpr std::size_t kInputBuffer = 128 * 1024;  // compressed bytes per read
 constexpr std::size_t kTextBuffer = 64 * 1024;
 
 struct Magic {
@@ -126,32 +125,55 @@ struct FileReader::Impl {
             headSize += got;
         }
         format = detect(head, headSize);
-        pushDecompressor();
+        chooseDecoder();
     }
 
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
-    void pushDecompressor() {
+    // Decompresses straight from the file into the caller's buffer.
+    class Decoder {
+    public:
+        virtual ~Decoder() = default;
+        // The bytes produced, -1 at the end of the data.
+        virtual std::streamsize read(char* data, std::streamsize size) = 0;
+    };
+
+    template <typename Filter>
+    class FilterDecoder : public Decoder {
+    public:
+        FilterDecoder(Filter filter, Impl& owner) : filter_(std::move(filter)), source_{&owner} {}
+        std::streamsize read(char* data, std::streamsize size) override {
+            return filter_.read(source_, data, size);
+        }
+
+    private:
+        Filter filter_;
+        Source source_;
+    };
+
+    template <typename Filter>
+    void decodeWith(Filter filter) {
+        decoder = std::make_unique<FilterDecoder<Filter>>(std::move(filter), *this);
+    }
+
+    void chooseDecoder() {
         switch (format) {
             case CompressionFormat::GZIP:
-                chain.push(io::gzip_decompressor(io::zlib::default_window_bits, kChainBuffer),
-                           kChainBuffer);
+                decodeWith(io::gzip_decompressor(io::zlib::default_window_bits, kInputBuffer));
                 break;
             case CompressionFormat::BZIP2:
-                chain.push(io::bzip2_decompressor(false, kChainBuffer), kChainBuffer);
+                decodeWith(io::bzip2_decompressor(false, kInputBuffer));
                 break;
             case CompressionFormat::XZ:
-                chain.push(io::lzma_decompressor(io::lzma_params(), kChainBuffer), kChainBuffer);
+                decodeWith(io::lzma_decompressor(io::lzma_params(), kInputBuffer));
                 break;
             case CompressionFormat::ZSTD:
-                chain.push(detail::ZstdDecompressor(kChainBuffer), kChainBuffer);
+                decodeWith(detail::ZstdDecompressor(kInputBuffer));
                 break;
             default:
-                return;  // plain text: read the descriptor directly
+                break;  // plain text: read the descriptor directly
         }
-        chain.push(Source{this}, kChainBuffer);
-        compressed = true;
     }
 
     // Bytes of the file itself.
@@ -170,12 +192,13 @@ struct FileReader::Impl {
         }
     }
 
-    // Decompressed text.
+    // Decompressed text; 0 only at its end.
     std::size_t readText(char* data, std::size_t size) {
-        if (!compressed) return readRaw(data, size);
+        if (!decoder) return readRaw(data, size);
+        if (decoded) return 0;
         std::streamsize got = 0;
         try {
-            got = chain.sgetn(data, static_cast<std::streamsize>(size));
+            got = decoder->read(data, static_cast<std::streamsize>(size));
         } catch (const detail::FileError&) {
             throw;
         } catch (const std::bad_alloc&) {
@@ -187,7 +210,9 @@ struct FileReader::Impl {
                                      detail::quoted(path) + " (" + error.what() + ")");
         }
         if (!deviceError.empty()) throw detail::FileError(deviceError);
-        return got > 0 ? static_cast<std::size_t>(got) : 0;
+        if (got > 0) return static_cast<std::size_t>(got);
+        decoded = true;
+        return 0;
     }
 
     fs::path path;
@@ -196,9 +221,9 @@ struct FileReader::Impl {
     std::size_t headSize = 0;
     std::size_t headPos = 0;
     CompressionFormat format = CompressionFormat::UNKNOWN;
-    bool compressed = false;
+    std::unique_ptr<Decoder> decoder;  // none for plain text
+    bool decoded = false;              // the decoder reported the end of the data
     std::string deviceError;
-    io::filtering_streambuf<io::input> chain;
     TextBuffer text{*this};
     std::istream stream{&text};
 };

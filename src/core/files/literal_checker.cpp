@@ -12,16 +12,11 @@ constexpr std::uint64_t kDirectLimit = std::uint64_t{1} << 26;
 
 }  // namespace
 
-void LiteralChecker::expect(std::uint64_t largestVariable) {
-    const std::uint64_t wanted = std::min(largestVariable, kDirectLimit - 1) + 1;
-    if (wanted > marks_.size()) marks_.resize(wanted, 0);
-}
-
-void LiteralChecker::addFar(std::uint64_t variable, std::uint8_t sign) {
+void LiteralChecker::markFar(std::uint64_t variable, std::uint8_t sign) {
     if (variable < kDirectLimit) {
         const std::uint64_t grown = std::max<std::uint64_t>(marks_.size() * 2, variable + 1);
         marks_.resize(std::min(grown, kDirectLimit), 0);
-        add(static_cast<std::int64_t>(sign == 2 ? 0 - variable : variable), variable);
+        mark(sign == 2 ? -1 : 1, variable);
         return;
     }
     std::uint64_t& stamp = farStamps_[variable];

@@ -2,6 +2,7 @@
 
 #include "core/files/dimacs_text.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -9,38 +10,60 @@
 namespace Korvanel::dimacs::detail {
 
 // Finds repeated and opposite literals within one clause in constant time per
-// literal: a byte per variable holds the sign it has in the current clause
-// (cleared when the clause ends), small enough to stay in cache. Variables
-// beyond the direct table are stamped with the clause number in a hash map.
+// literal. The first literals of a clause are compared with each other
+// directly (no memory beyond the clause is touched); from kScanLimit literals
+// on, a byte per variable holds the sign it has in the current clause
+// (cleared when the clause ends); the table grows with the variables met, up
+// to a bound beyond which variables are stamped with the clause number in a
+// hash map.
 class LiteralChecker {
 public:
-    // Sizes the direct table for variables up to `largestVariable`.
-    void expect(std::uint64_t largestVariable);
+    // Checks `literal` (of magnitude `variable`) against the literals
+    // `earlier` of its clause, before it is appended to them. Throws
+    // "Repeated literal found" or "Opposite lits found".
+    template <typename Literals>
+    void add(const Literals& earlier, std::int64_t literal, std::uint64_t variable) {
+        const std::size_t size = earlier.size();
+        if (size < kScanLimit) {
+            // Earlier literals are distinct variables, so one match decides.
+            for (const std::int64_t other : earlier) {
+                if (magnitude(other) == variable) reject(other == literal);
+            }
+            return;
+        }
+        if (size == kScanLimit) {
+            for (const std::int64_t other : earlier) mark(other, magnitude(other));
+        }
+        mark(literal, variable);
+    }
 
-    // Throws "Repeated literal found" or "Opposite lits found".
-    void add(std::int64_t literal, std::uint64_t variable) {
+    // Forgets the literals of the clause that just ended.
+    template <typename Literals>
+    void endClause(const Literals& literals) {
+        if (literals.size() > kScanLimit) {
+            for (const std::int64_t literal : literals) {
+                const std::uint64_t variable = magnitude(literal);
+                if (variable < marks_.size()) marks_[variable] = 0;
+            }
+        }
+        ++clause_;
+    }
+
+private:
+    static constexpr std::size_t kScanLimit = 8;
+
+    void mark(std::int64_t literal, std::uint64_t variable) {
         const std::uint8_t sign = literal < 0 ? 2 : 1;
         if (variable < marks_.size()) {
             std::uint8_t& mark = marks_[variable];
             if (mark != 0) reject(mark == sign);
             mark = sign;
         } else {
-            addFar(variable, sign);
+            markFar(variable, sign);
         }
     }
 
-    // Forgets the literals of the clause that just ended.
-    template <typename Literals>
-    void endClause(const Literals& literals) {
-        for (const std::int64_t literal : literals) {
-            const std::uint64_t variable = magnitude(literal);
-            if (variable < marks_.size()) marks_[variable] = 0;
-        }
-        ++clause_;
-    }
-
-private:
-    void addFar(std::uint64_t variable, std::uint8_t sign);
+    void markFar(std::uint64_t variable, std::uint8_t sign);
     [[noreturn]] static void reject(bool repeated);
 
     std::vector<std::uint8_t> marks_;

@@ -11,6 +11,22 @@
 #include "python/modelling/expression_casters.hpp"
 #include "python/modelling/python_callables.hpp"
 
+namespace korvanel_python {
+
+// Wraps `src` into `value` if Python reports it as callable.
+template <class Function>
+bool wrap_callable(nanobind::handle src, Function &value, Function (*wrap)(nanobind::handle)) noexcept {
+    if (src.is_none() || !PyCallable_Check(src.ptr())) return false;
+    try {
+        value = wrap(src);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace korvanel_python
+
 NAMESPACE_BEGIN(NB_NAMESPACE)
 NAMESPACE_BEGIN(detail)
 
@@ -19,13 +35,7 @@ template <> struct type_caster<NewAuxFn> {
                                  make_caster<std::shared_ptr<const Bool>>::Name + const_name("]"))
 
     bool from_python(handle src, uint32_t, cleanup_list *) noexcept {
-        if (src.is_none() || !PyCallable_Check(src.ptr())) return false;
-        try {
-            value = wrapNewAuxFn(src);
-        } catch (...) {
-            return false;
-        }
-        return true;
+        return korvanel_python::wrap_callable(src, value, &wrapNewAuxFn);
     }
 };
 
@@ -35,13 +45,7 @@ template <> struct type_caster<CnfTransformer> {
                                        make_caster<BooleanExpression>::Name + const_name("]"))
 
     bool from_python(handle src, uint32_t, cleanup_list *) noexcept {
-        if (src.is_none() || !PyCallable_Check(src.ptr())) return false;
-        try {
-            value = wrapCnfTransformer(src);
-        } catch (...) {
-            return false;
-        }
-        return true;
+        return korvanel_python::wrap_callable(src, value, &wrapCnfTransformer);
     }
 };
 

@@ -22,58 +22,60 @@ using B = const BooleanExpression &;
 using I = const IntegerExpression &;
 using Assignment = std::map<std::string, bool>;
 
+constexpr const char *kExpressionOperands = "    lhs: Left-hand expression.\n    rhs: Right-hand expression.\n";
+constexpr const char *kIntegerOperands = "    lhs: Left-hand operand.\n    rhs: Right-hand operand.\n";
+constexpr const char *kNegatedOperand = "    operand: Expression to negate.\n";
+
+// The doc text of a constructor function: what it builds, its arguments
+// (one indented line each) and its result.
+std::string constructor_doc(const char *summary, const char *arguments, const char *result) {
+    return std::string(summary) + "\n\nArgs:\n" + arguments + "\nReturns:\n    " + result + "\n";
+}
+
+template <class Result, class Operand>
+void def_unary(nb::module_ &m, const char *name, Result (*make)(Operand), const char *summary) {
+    m.def(name, make, "operand"_a, constructor_doc(summary, kNegatedOperand, "The negated expression.").c_str());
+}
+
+template <class Result, class Operand>
+void def_binary(nb::module_ &m, const char *name, Result (*make)(Operand, Operand), const char *summary,
+                const char *operands, const char *result) {
+    m.def(name, make, "lhs"_a, "rhs"_a, constructor_doc(summary, operands, result).c_str());
+}
+
 void define_boolean_constructors(nb::module_ &m) {
-    m.def("And", [](B lhs, B rhs) { return And(lhs, rhs); }, "lhs"_a, "rhs"_a,
-          "Logical AND of two expressions.\n\nArgs:\n    lhs: Left-hand expression.\n    rhs: Right-hand "
-          "expression.\n\nReturns:\n    An expression representing ``lhs AND rhs``.\n");
-    m.def("Or", [](B lhs, B rhs) { return Or(lhs, rhs); }, "lhs"_a, "rhs"_a,
-          "Logical OR of two expressions.\n\nArgs:\n    lhs: Left-hand expression.\n    rhs: Right-hand "
-          "expression.\n\nReturns:\n    An expression representing ``lhs OR rhs``.\n");
-    m.def("Not", [](B operand) { return Not(operand); }, "operand"_a,
-          "Logical negation of an expression.\n\nArgs:\n    operand: Expression to negate.\n\nReturns:\n    The "
-          "negated expression.\n");
-    m.def("If", [](B lhs, B rhs) { return If(lhs, rhs); }, "lhs"_a, "rhs"_a,
-          "Logical implication.\n\nArgs:\n    lhs: Antecedent.\n    rhs: Consequent.\n\nReturns:\n    An "
-          "expression representing ``lhs -> rhs``.\n");
-    m.def("Iff", [](B lhs, B rhs) { return Iff(lhs, rhs); }, "lhs"_a, "rhs"_a,
-          "Logical equivalence.\n\nArgs:\n    lhs: Left-hand expression.\n    rhs: Right-hand "
-          "expression.\n\nReturns:\n    An expression representing ``lhs <-> rhs``.\n");
-    m.def("Xor", [](B lhs, B rhs) { return Xor(lhs, rhs); }, "lhs"_a, "rhs"_a,
-          "Exclusive OR of two expressions.\n\nArgs:\n    lhs: Left-hand expression.\n    rhs: Right-hand "
-          "expression.\n\nReturns:\n    An expression representing ``lhs XOR rhs``.\n");
+    def_binary(m, "And", &And, "Logical AND of two expressions.", kExpressionOperands,
+               "An expression representing ``lhs AND rhs``.");
+    def_binary(m, "Or", &Or, "Logical OR of two expressions.", kExpressionOperands,
+               "An expression representing ``lhs OR rhs``.");
+    def_unary(m, "Not", &Not, "Logical negation of an expression.");
+    def_binary(m, "If", &If, "Logical implication.", "    lhs: Antecedent.\n    rhs: Consequent.\n",
+               "An expression representing ``lhs -> rhs``.");
+    def_binary(m, "Iff", &Iff, "Logical equivalence.", kExpressionOperands,
+               "An expression representing ``lhs <-> rhs``.");
+    def_binary(m, "Xor", &Xor, "Exclusive OR of two expressions.", kExpressionOperands,
+               "An expression representing ``lhs XOR rhs``.");
 }
 
 void define_integer_constructors(nb::module_ &m) {
-    m.def("Minus", [](I operand) { return Minus(operand); }, "operand"_a,
-          "Unary minus for integer expressions.\n\nArgs:\n    operand: Expression to negate.\n\nReturns:\n    The "
-          "negated expression.\n");
-    m.def("Add", [](I lhs, I rhs) { return Add(lhs, rhs); }, "lhs"_a, "rhs"_a,
-          "Addition of two integer expressions.\n\nArgs:\n    lhs: Left-hand operand.\n    rhs: Right-hand "
-          "operand.\n\nReturns:\n    Sum of lhs and rhs.\n");
-    m.def("Subtract", [](I lhs, I rhs) { return Subtract(lhs, rhs); }, "lhs"_a, "rhs"_a,
-          "Subtraction of two integer expressions.\n\nArgs:\n    lhs: Left-hand operand.\n    rhs: Right-hand "
-          "operand.\n\nReturns:\n    Difference lhs - rhs.\n");
-    m.def("Multiply", [](I lhs, I rhs) { return Multiply(lhs, rhs); }, "lhs"_a, "rhs"_a,
-          "Multiplication of two integer expressions.\n\nArgs:\n    lhs: Left-hand operand.\n    rhs: Right-hand "
-          "operand.\n\nReturns:\n    Product of lhs and rhs.\n");
+    def_unary(m, "Minus", &Minus, "Unary minus for integer expressions.");
+    def_binary(m, "Add", &Add, "Addition of two integer expressions.", kIntegerOperands, "Sum of lhs and rhs.");
+    def_binary(m, "Subtract", &Subtract, "Subtraction of two integer expressions.", kIntegerOperands,
+               "Difference lhs - rhs.");
+    def_binary(m, "Multiply", &Multiply, "Multiplication of two integer expressions.", kIntegerOperands,
+               "Product of lhs and rhs.");
 }
 
 void define_comparisons(nb::module_ &m) {
-    m.def("LessThan", [](I lhs, I rhs) { return LessThan(lhs, rhs); }, "lhs"_a, "rhs"_a,
-          "Less-than comparison.\n\nArgs:\n    lhs: Left-hand operand.\n    rhs: Right-hand "
-          "operand.\n\nReturns:\n    Boolean expression for lhs < rhs.\n");
-    m.def("LessOrEqual", [](I lhs, I rhs) { return LessOrEqual(lhs, rhs); }, "lhs"_a, "rhs"_a,
-          "Less-than-or-equal comparison.\n\nArgs:\n    lhs: Left-hand operand.\n    rhs: Right-hand "
-          "operand.\n\nReturns:\n    Boolean expression for lhs <= rhs.\n");
-    m.def("Equal", [](I lhs, I rhs) { return Equal(lhs, rhs); }, "lhs"_a, "rhs"_a,
-          "Equality comparison.\n\nArgs:\n    lhs: Left-hand operand.\n    rhs: Right-hand "
-          "operand.\n\nReturns:\n    Boolean expression for lhs == rhs.\n");
-    m.def("GreaterOrEqual", [](I lhs, I rhs) { return GreaterOrEqual(lhs, rhs); }, "lhs"_a, "rhs"_a,
-          "Greater-than-or-equal comparison.\n\nArgs:\n    lhs: Left-hand operand.\n    rhs: Right-hand "
-          "operand.\n\nReturns:\n    Boolean expression for lhs >= rhs.\n");
-    m.def("GreaterThan", [](I lhs, I rhs) { return GreaterThan(lhs, rhs); }, "lhs"_a, "rhs"_a,
-          "Greater-than comparison.\n\nArgs:\n    lhs: Left-hand operand.\n    rhs: Right-hand "
-          "operand.\n\nReturns:\n    Boolean expression for lhs > rhs.\n");
+    def_binary(m, "LessThan", &LessThan, "Less-than comparison.", kIntegerOperands,
+               "Boolean expression for lhs < rhs.");
+    def_binary(m, "LessOrEqual", &LessOrEqual, "Less-than-or-equal comparison.", kIntegerOperands,
+               "Boolean expression for lhs <= rhs.");
+    def_binary(m, "Equal", &Equal, "Equality comparison.", kIntegerOperands, "Boolean expression for lhs == rhs.");
+    def_binary(m, "GreaterOrEqual", &GreaterOrEqual, "Greater-than-or-equal comparison.", kIntegerOperands,
+               "Boolean expression for lhs >= rhs.");
+    def_binary(m, "GreaterThan", &GreaterThan, "Greater-than comparison.", kIntegerOperands,
+               "Boolean expression for lhs > rhs.");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "expressions/nodes.hpp"
 #include "python/modelling/expression_casters.hpp"
@@ -16,6 +17,23 @@ namespace {
 constexpr const char *kBoolCreateDoc =
     "Create a boolean variable.\n\nArgs:\n    name: Name of the variable.\n\nReturns:\n    A boolean variable "
     "expression.\n";
+
+// The operator and operand properties of an operation node; `kind` names the
+// operation in their doc texts (for example "binary integer").
+template <class Node>
+void def_operation_properties(nb::class_<Node> &cls, const std::string &kind) {
+    cls.def_prop_ro("operator", [](const Node &node) { return node.type; },
+                    ("The " + kind + " operator represented by this expression.").c_str());
+    if constexpr (std::is_same_v<Node, UnaryOperation> || std::is_same_v<Node, UnaryIntegerOperation>) {
+        cls.def_prop_ro("operand", [](const Node &node) { return node.operand; },
+                        ("The operand of the " + kind + " operation.").c_str());
+    } else {
+        cls.def_prop_ro("lhs", [](const Node &node) { return node.lhs; },
+                        ("The left-hand operand of the " + kind + " operation.").c_str());
+        cls.def_prop_ro("rhs", [](const Node &node) { return node.rhs; },
+                        ("The right-hand operand of the " + kind + " operation.").c_str());
+    }
+}
 
 void define_bool_class(nb::module_ &module) {
     nb::class_<Bool> cls(module, "Bool",
@@ -30,10 +48,7 @@ void define_unary_operation_class(nb::module_ &module) {
     nb::class_<UnaryOperation> cls(
         module, "UnaryOperation",
         "Unary boolean operation node.\n\nRepresents an operation with a single operand (e.g. NOT).\n");
-    cls.def_prop_ro("operator", [](const UnaryOperation &node) { return node.type; },
-                    "The unary operator represented by this expression.")
-        .def_prop_ro("operand", [](const UnaryOperation &node) { return node.operand; },
-                     "The operand of the unary operation.");
+    def_operation_properties(cls, "unary");
     defineBooleanOperators(cls);
     defineIntegerOperators(cls);
     nb::enum_<UnaryOperation::Type>(cls, "Type", "Type of unary boolean operation.")
@@ -45,12 +60,7 @@ void define_binary_operation_class(nb::module_ &module) {
     nb::class_<BinaryOperation> cls(
         module, "BinaryOperation",
         "Binary boolean operation node.\n\nRepresents an operation with two operands (e.g. AND, OR, XOR).\n");
-    cls.def_prop_ro("operator", [](const BinaryOperation &node) { return node.type; },
-                    "The binary operator represented by this expression.")
-        .def_prop_ro("lhs", [](const BinaryOperation &node) { return node.lhs; },
-                     "The left-hand operand of the binary operation.")
-        .def_prop_ro("rhs", [](const BinaryOperation &node) { return node.rhs; },
-                     "The right-hand operand of the binary operation.");
+    def_operation_properties(cls, "binary");
     defineBooleanOperators(cls);
     defineIntegerOperators(cls);
     nb::enum_<T>(cls, "Type", "Type of binary boolean operation.")
@@ -66,10 +76,7 @@ void define_unary_integer_operation_class(nb::module_ &module) {
         module, "UnaryIntegerOperation",
         "Unary integer operation node.\n\nRepresents a unary arithmetic operation on integer expressions (e.g. "
         "negation).\n");
-    cls.def_prop_ro("operator", [](const UnaryIntegerOperation &node) { return node.type; },
-                    "The unary integer operator represented by this expression.")
-        .def_prop_ro("operand", [](const UnaryIntegerOperation &node) { return node.operand; },
-                     "The operand of the unary integer operation.");
+    def_operation_properties(cls, "unary integer");
     defineIntegerOperators(cls);
     nb::enum_<UnaryIntegerOperation::Type>(cls, "Type", "Type of unary integer operation.")
         .value("MINUS", UnaryIntegerOperation::Type::MINUS);
@@ -81,12 +88,7 @@ void define_binary_integer_operation_class(nb::module_ &module) {
         module, "BinaryIntegerOperation",
         "Binary integer operation node.\n\nRepresents a binary arithmetic operation on integer expressions (e.g. +, "
         "-, *).\n");
-    cls.def_prop_ro("operator", [](const BinaryIntegerOperation &node) { return node.type; },
-                    "The binary integer operator represented by this expression.")
-        .def_prop_ro("lhs", [](const BinaryIntegerOperation &node) { return node.lhs; },
-                     "The left-hand operand of the binary integer operation.")
-        .def_prop_ro("rhs", [](const BinaryIntegerOperation &node) { return node.rhs; },
-                     "The right-hand operand of the binary integer operation.");
+    def_operation_properties(cls, "binary integer");
     defineIntegerOperators(cls);
     nb::enum_<T>(cls, "Type", "Type of binary integer operation.")
         .value("MULTIPLY", T::MULTIPLY)
@@ -98,12 +100,7 @@ void define_pseudo_boolean_operation_class(nb::module_ &module) {
     nb::class_<PseudoBooleanOperation> cls(
         module, "PseudoBooleanOperation",
         "Pseudo-boolean constraint node.\n\nRepresents a comparison between integer expressions (e.g. <=, >=, ==).\n");
-    cls.def_prop_ro("operator", [](const PseudoBooleanOperation &node) { return node.type; },
-                    "The pseudo-boolean operator represented by this expression.")
-        .def_prop_ro("lhs", [](const PseudoBooleanOperation &node) { return node.lhs; },
-                     "The left-hand operand of the pseudo-boolean operation.")
-        .def_prop_ro("rhs", [](const PseudoBooleanOperation &node) { return node.rhs; },
-                     "The right-hand operand of the pseudo-boolean operation.");
+    def_operation_properties(cls, "pseudo-boolean");
     defineBooleanOperators(cls);
     defineIntegerOperators(cls);
     nb::enum_<T>(cls, "Type", "Type of pseudo-boolean comparison operation.")

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -168,41 +169,25 @@ public:
     std::optional<bool> val_lit(int64_t lit) override { return target().val_lit(lit); }
 };
 
+// The forwarder of the most derived of the interfaces that `Interface` is.
 template <class Interface>
-struct ForwarderOf;
-template <>
-struct ForwarderOf<Korvanel::ClauseContainer> {
-    using type = ClauseContainerForwarder<Korvanel::ClauseContainer>;
-};
-template <>
-struct ForwarderOf<Korvanel::NonIncrSatSolver> {
-    using type = NonIncrSatSolverForwarder<Korvanel::NonIncrSatSolver>;
-};
-template <>
-struct ForwarderOf<Korvanel::SatSolver> {
-    using type = SatSolverForwarder<Korvanel::SatSolver>;
-};
-template <>
-struct ForwarderOf<Korvanel::WClauseContainer> {
-    using type = WClauseContainerForwarder<Korvanel::WClauseContainer>;
-};
-template <>
-struct ForwarderOf<Korvanel::NonIncrMaxSatSolver> {
-    using type = NonIncrMaxSatSolverForwarder<Korvanel::NonIncrMaxSatSolver>;
-};
-template <>
-struct ForwarderOf<Korvanel::MaxSatSolver> {
-    using type = NonIncrMaxSatSolverForwarder<Korvanel::MaxSatSolver>;
-};
+using ForwarderOf = std::conditional_t<
+    std::is_base_of_v<Korvanel::SatSolver, Interface>, SatSolverForwarder<Interface>,
+    std::conditional_t<
+        std::is_base_of_v<Korvanel::NonIncrSatSolver, Interface>, NonIncrSatSolverForwarder<Interface>,
+        std::conditional_t<std::is_base_of_v<Korvanel::ClauseContainer, Interface>, ClauseContainerForwarder<Interface>,
+                           std::conditional_t<std::is_base_of_v<Korvanel::NonIncrMaxSatSolver, Interface>,
+                                              NonIncrMaxSatSolverForwarder<Interface>,
+                                              WClauseContainerForwarder<Interface>>>>>;
 
 }  // namespace detail
 
 // The proxy handed to a native caller of `clone` on a Python-implemented
 // plug-in of interface `Interface`.
 template <class Interface>
-class CloneProxy final : public detail::ForwarderOf<Interface>::type {
+class CloneProxy final : public detail::ForwarderOf<Interface> {
 public:
-    using detail::ForwarderOf<Interface>::type::type;
+    using detail::ForwarderOf<Interface>::ForwarderOf;
 };
 
 // The Python result of a `clone` called from Python through the interface

@@ -11,13 +11,14 @@
 #include <nanobind/nanobind.h>
 #include <nanobind/trampoline.h>
 
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
 namespace korvanel_python {
 
 // A native object lent to the Python method for the call: Python receives the
-// object itself (its existing Python object if there is one), never a copy.
+// object itself (its own Python object if it has one), never a copy.
 template <class T>
 struct Borrowed {
     T &object;
@@ -28,9 +29,41 @@ Borrowed<T> borrowed(T &object) {
     return Borrowed<T>{object};
 }
 
+// The Python side of a lent object. A Python object made for the call refers
+// to the native object without owning it; if Python still holds it after the
+// call, it is suspended (every use raises TypeError) until the same native
+// object is lent again, so that it never reaches an object that may be gone.
+class LentObject {
+public:
+    template <class T>
+    explicit LentObject(T &object) {
+        nanobind::object existing = nanobind::find(object);
+        made_here_ = !existing.is_valid() || is_suspended(existing);
+        python_ = nanobind::cast(&object, nanobind::rv_policy::reference);
+        if (made_here_) nanobind::inst_set_state(python_, true, false);
+    }
+    LentObject(LentObject &&) = default;
+    LentObject &operator=(LentObject &&) = delete;
+    ~LentObject() {
+        if (made_here_ && python_.is_valid() && Py_REFCNT(python_.ptr()) > 1)
+            nanobind::inst_set_state(python_, false, false);
+    }
+
+    nanobind::handle python() const { return python_; }
+
+private:
+    static bool is_suspended(nanobind::handle python) {
+        auto [ready, owned] = nanobind::inst_state(python);
+        return !ready && !owned;
+    }
+
+    nanobind::object python_;
+    bool made_here_ = false;
+};
+
 template <class T>
-nanobind::object argument_to_python(Borrowed<T> argument) {
-    return nanobind::cast(&argument.object, nanobind::rv_policy::reference);
+LentObject argument_to_python(Borrowed<T> argument) {
+    return LentObject(argument.object);
 }
 
 // Every other argument becomes a new Python object (values are copied).
@@ -38,6 +71,9 @@ template <class T>
 nanobind::object argument_to_python(T &&argument) {
     return nanobind::cast(std::forward<T>(argument), nanobind::rv_policy::copy);
 }
+
+inline nanobind::handle python_argument(const nanobind::object &argument) { return argument; }
+inline nanobind::handle python_argument(const LentObject &argument) { return argument.python(); }
 
 namespace detail {
 
@@ -53,8 +89,11 @@ inline bool class_has_attribute(const nanobind::detail::trampoline &trampoline, 
 template <class R, class... Args>
 R call_override(const nanobind::detail::trampoline &trampoline, const nanobind::detail::ticket &ticket,
                 Args &&...args) {
-    nanobind::object result =
-        trampoline.base().attr(ticket.key)(argument_to_python(std::forward<Args>(args))...);
+    // A braced list converts the arguments in their order.
+    std::tuple<decltype(argument_to_python(std::forward<Args>(args)))...> converted{
+        argument_to_python(std::forward<Args>(args))...};
+    nanobind::object method = trampoline.base().attr(ticket.key);
+    nanobind::object result = std::apply([&](auto &...python) { return method(python_argument(python)...); }, converted);
     if constexpr (!std::is_void_v<R>) return OverrideResult<R>::from_python(result);
 }
 

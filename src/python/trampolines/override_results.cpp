@@ -21,4 +21,13 @@ std::unordered_map<Korvanel::Weight, int32_t> weight_counts_from_python(nb::hand
     return counts;
 }
 
+Korvanel::MAXSAT_ANSWER maxsat_answer_from_python(nb::handle result) {
+    Korvanel::MAXSAT_ANSWER answer;
+    if (nb::try_cast(result, answer, false)) return answer;
+    if (!PyIndex_Check(result.ptr())) throw nb::cast_error();
+    nb::object index = nb::steal(PyNumber_Index(result.ptr()));
+    if (!index.is_valid()) throw nb::python_error();
+    return nb::cast<Korvanel::MAXSAT_ANSWER>(index);
+}
+
 }  // namespace korvanel_python

@@ -23,10 +23,9 @@
 
 namespace korvanel_python {
 
-// Integers, bools, lists, pairs, Value, ParameterSpace, MAXSAT_ANSWER and
-// PbConstraint lists: the binding layer's conversion, implicit conversions
-// allowed (so an object with __index__ counts as an integer, and an integer
-// equal to a member's value as that MAXSAT_ANSWER member).
+// Integers, bools, lists, pairs, Value, ParameterSpace and PbConstraint
+// lists: the binding layer's conversion, implicit conversions allowed (so an
+// object with __index__ counts as an integer).
 template <class R, class Enable = void>
 struct OverrideResult {
     static R from_python(nanobind::handle result) { return nanobind::cast<R>(result); }
@@ -41,6 +40,15 @@ struct OverrideResult<std::unordered_map<Korvanel::Weight, int32_t>> {
     static std::unordered_map<Korvanel::Weight, int32_t> from_python(nanobind::handle result) {
         return weight_counts_from_python(result);
     }
+};
+
+// A MaxSAT answer: a member, or an integer (an object with __index__ too)
+// equal to a member's value.
+Korvanel::MAXSAT_ANSWER maxsat_answer_from_python(nanobind::handle result);
+
+template <>
+struct OverrideResult<Korvanel::MAXSAT_ANSWER> {
+    static Korvanel::MAXSAT_ANSWER from_python(nanobind::handle result) { return maxsat_answer_from_python(result); }
 };
 
 // The context an encoder returns: None, or a ContextState object whose

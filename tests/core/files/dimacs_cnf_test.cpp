@@ -96,8 +96,20 @@ const ReadCase kReadCases[] = {
      " ! runtime_error: Repeated literal found", " ! " + kInvalid},
     {"far_variables_opposite", "p cnf 1099511627776 1\n-1099511627776 1099511627776 0\n",
      " ! runtime_error: Opposite lits found", " ! " + kInvalid},
-    {"far_variables_across_clauses", "p cnf 1099511627776 2\n1099511627776 0\n1099511627776 0\n",
-     "1099511627776 0;1099511627776 0;", " ! " + kInvalid},
+    // Clauses longer than eight literals are checked through per-variable marks.
+    {"long_clause_repeated", "p cnf 9 1\n1 2 3 4 5 6 7 8 9 2 0\n", " ! runtime_error: Repeated literal found",
+     "1 2 3 4 5 6 7 8 9 2 0;"},
+    {"long_clause_opposite_of_first", "p cnf 8 1\n1 2 3 4 5 6 7 8 -1 0\n",
+     " ! runtime_error: Opposite lits found", "1 2 3 4 5 6 7 8 -1 0;"},
+    {"long_clauses_reuse_variables", "p cnf 9 2\n1 2 3 4 5 6 7 8 9 0\n-9 -8 -7 -6 -5 -4 -3 -2 -1 0\n",
+     "1 2 3 4 5 6 7 8 9 0;-9 -8 -7 -6 -5 -4 -3 -2 -1 0;", "1 2 3 4 5 6 7 8 9 0;-9 -8 -7 -6 -5 -4 -3 -2 -1 0;"},
+    {"long_clause_far_repeated", "p cnf 1099511627776 1\n1 2 3 4 5 6 7 8 1099511627776 9 1099511627776 0\n",
+     " ! runtime_error: Repeated literal found", " ! " + kInvalid},
+    {"long_clause_far_opposite", "p cnf 1099511627776 1\n1 2 3 4 5 6 7 -1099511627776 8 1099511627776 0\n",
+     " ! runtime_error: Opposite lits found", " ! " + kInvalid},
+    {"long_clauses_far_across_clauses",
+     "p cnf 1099511627776 2\n1 2 3 4 5 6 7 8 1099511627776 0\n1 2 3 4 5 6 7 8 -1099511627776 0\n",
+     "1 2 3 4 5 6 7 8 1099511627776 0;1 2 3 4 5 6 7 8 -1099511627776 0;", " ! " + kInvalid},
 };
 
 class CnfReading : public testing::TestWithParam<ReadCase> {};

@@ -10,9 +10,10 @@
 //   get("results")               the results of the last solve(), in order
 // The operation "release" drops the target and the stored results (on the
 // thread that runs it). Results use plain values: an optional bool that is
-// empty is "none", TOP_WEIGHT is "top" (as an argument, "special" is a special
-// weight that is no member), an unsigned number beyond the signed
-// range is its decimal text, a clone is the cloned object itself.
+// empty is "none", TOP_WEIGHT is "top", an unsigned number beyond the signed
+// range is its decimal text, a clone is the cloned object itself. As
+// arguments, "special" is a special weight that is no member, and a name of
+// set/get given as a list of numbers is those bytes.
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -82,6 +83,13 @@ SolvingBudget budget(const Args& args, size_t i) {
     b.cpu_time_seconds = limit(2);
     return b;
 }
+// A name: a string, or a list of byte values (to send bytes that are not UTF-8).
+std::string name(const Value& v) {
+    if (auto* text = std::get_if<std::string>(&v)) return *text;
+    std::string bytes;
+    for (int64_t byte : integers(v)) bytes.push_back(static_cast<char>(byte));
+    return bytes;
+}
 // [lits, weights or "none", op, bound]
 PbConstraint constraint(const Value& v) {
     const auto& fields = std::get<std::vector<Value>>(v);
@@ -121,6 +129,23 @@ Value owned(T* created) {
 
 // A context state made by the probe, to send through an encoder.
 struct ProbeState : PbToCnfEncoder::ContextState {};
+
+// A container that only native code knows, alive for one encode or decode
+// (the container argument "scratch").
+struct ScratchContainer : ClauseContainer {
+    uint64_t max_var() const override { return 0; }
+    void set_minimum_var(uint64_t) override {}
+    void add_clause(const Clause&) override {}
+};
+
+template <class Call>
+auto with_container(const Value& container, Call&& call) {
+    if (auto* text = std::get_if<std::string>(&container); text && *text == "scratch") {
+        ScratchContainer scratch;
+        return call(static_cast<ClauseContainer&>(scratch));
+    }
+    return call(*as<ClauseContainer>(container));
+}
 
 class Probe : public SatSolver {
 public:
@@ -197,8 +222,8 @@ private:
             for (const auto& [x, y] : p.list_attributes()) pairs.emplace_back(std::vector<Value>{Value(x), Value(y)});
             return Value(std::move(pairs));
         }
-        if (op == "set") return p.set(std::get<std::string>(arg(a, 0)), arg(a, 1)), none();
-        if (op == "get") return p.get(std::get<std::string>(arg(a, 0)));
+        if (op == "set") return p.set(name(arg(a, 0)), arg(a, 1)), none();
+        if (op == "get") return p.get(name(arg(a, 0)));
         return std::nullopt;
     }
 
@@ -325,7 +350,8 @@ private:
         return std::nullopt;
     }
 
-    // encode [constraint, container, context]: context "none" passes no state,
+    // encode [constraint, container, context] (container "scratch": a native
+    // container made for the call): context "none" passes no state,
     // "fresh" a new state of the probe, "kept" the state the last encode
     // returned. The result tells what came back: "none", "same" (the state
     // passed in) or "other"; the probe keeps it for the next "kept".
@@ -337,7 +363,9 @@ private:
         if (mode == "fresh") context = std::make_unique<ProbeState>();
         else if (mode == "kept") context = std::move(state_);
         const void* passed = context.get();
-        state_ = e->encode(constraint(arg(a, 0)), *as<ClauseContainer>(arg(a, 1)), std::move(context));
+        state_ = with_container(arg(a, 1), [&](ClauseContainer& container) {
+            return e->encode(constraint(arg(a, 0)), container, std::move(context));
+        });
         if (!state_) return none();
         return Value(std::string(state_.get() == passed ? "same" : "other"));
     }
@@ -346,8 +374,10 @@ private:
         auto* d = dynamic_cast<CnfToPbDecoder*>(&p);
         if (!d || op != "decode") return std::nullopt;
         std::vector<Value> found;
-        for (const PbConstraint& c : d->decode(*as<ClauseContainer>(arg(a, 0)), integers(arg(a, 1))))
-            found.push_back(constraint_value(c));
+        auto decoded = with_container(arg(a, 0), [&](ClauseContainer& container) {
+            return d->decode(container, integers(arg(a, 1)));
+        });
+        for (const PbConstraint& c : decoded) found.push_back(constraint_value(c));
         return Value(std::move(found));
     }
 
