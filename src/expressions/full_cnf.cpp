@@ -1,5 +1,6 @@
 #include "expressions/full_cnf.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>

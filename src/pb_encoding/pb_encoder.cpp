@@ -9,8 +9,10 @@
 
 namespace {
 
-// Variables of the library (and of its formula layer) stay below 2^30.
+// Input literals become formula-layer literal nodes, whose variables stay
+// below 2^30; auxiliary variables may use the whole positive 32-bit range.
 constexpr uint64_t kVariableLimit = uint64_t{1} << 30;
+constexpr uint64_t kAuxiliaryLimit = (uint64_t{1} << 31) - 1;
 
 uint64_t magnitude(int64_t literal) {
     return literal < 0 ? uint64_t{0} - static_cast<uint64_t>(literal)
@@ -37,7 +39,7 @@ void PbEncoder::encode_weighted(const std::vector<int64_t>& literals,
 
     uint64_t largest = out.max_var();
     for (int64_t literal : literals) largest = std::max(largest, magnitude(literal));
-    if (largest >= kVariableLimit - 1)
+    if (largest >= kAuxiliaryLimit)
         throw std::invalid_argument("Container's largest variable leaves no room for auxiliary "
                                     "variables: " + std::to_string(largest));
     const int32_t firstAuxVar = static_cast<int32_t>(largest + 1);

@@ -100,18 +100,21 @@ TEST(ParserLongChains, ParseConvertPrintAndFree) {
 }
 
 // Read in linear time: re-reading each group once per failed alternative
-// would make these take longer than the test is given.
+// would make these take longer than the test is given. They nest 600
+// levels deep, so they run on a stack large enough for sanitizer builds.
 TEST(ParserBacktracking, NestedGroupsAreReadOnce) {
-    std::string nested = "a";
-    for (int i = 0; i < 300; ++i) nested = "((" + nested + ") & (b" + std::to_string(i) + "))";
-    std::map<std::string, bool> assignment{{"a", true}};
-    for (int i = 0; i < 300; ++i) assignment["b" + std::to_string(i)] = true;
-    EXPECT_TRUE(evaluate(parse(nested), assignment));
+    runWithStack(std::size_t{64} << 20, [] {
+        std::string nested = "a";
+        for (int i = 0; i < 300; ++i) nested = "((" + nested + ") & (b" + std::to_string(i) + "))";
+        std::map<std::string, bool> assignment{{"a", true}};
+        for (int i = 0; i < 300; ++i) assignment["b" + std::to_string(i)] = true;
+        EXPECT_TRUE(evaluate(parse(nested), assignment));
 
-    std::string comparison = "x";
-    for (int i = 0; i < 300; ++i) comparison = "(" + std::to_string(i) + " + " + comparison + ") * (1)";
-    EXPECT_NO_THROW(parse("(" + comparison + ") >= 0"));
-    EXPECT_NO_THROW(parse_int_expression(comparison));
+        std::string comparison = "x";
+        for (int i = 0; i < 300; ++i) comparison = "(" + std::to_string(i) + " + " + comparison + ") * (1)";
+        EXPECT_NO_THROW(parse("(" + comparison + ") >= 0"));
+        EXPECT_NO_THROW(parse_int_expression(comparison));
+    });
 }
 
 }  // namespace

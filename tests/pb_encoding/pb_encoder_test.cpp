@@ -131,6 +131,14 @@ TEST(EncodeWeightedExamples, AuxiliariesFollowTheLargestVariable) {
     ProbeFormula lower(10);
     PbEncoder().encode_weighted({3, -5, 1, 2, 4}, {1, 1, 1, 1, 1}, 1, OP::LTE, lower);
     EXPECT_EQ(smallestAuxiliary(lower, 10), 11);
+    // Auxiliaries may lie anywhere below 2^31 - 1, also above 2^30.
+    const int64_t high = (int64_t{1} << 30) + 5;
+    ProbeFormula large(static_cast<uint64_t>(high));
+    PbEncoder().encode_weighted({3, -5, 1, 2, 4}, {1, 1, 1, 1, 1}, 1, OP::LTE, large);
+    EXPECT_EQ(smallestAuxiliary(large, high), high + 1);
+    ProbeFormula last((uint64_t{1} << 31) - 2);
+    PbEncoder().encode_weighted({1, 2}, {1, 1}, 1, OP::LTE, last);  // needs no auxiliary
+    EXPECT_EQ(last.clauses(), (std::vector<Korvanel::Clause>{{-2, -1}}));
 }
 
 template <typename Error>

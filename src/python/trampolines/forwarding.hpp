@@ -93,7 +93,8 @@ R call_override(const nanobind::detail::trampoline &trampoline, const nanobind::
     std::tuple<decltype(argument_to_python(std::forward<Args>(args)))...> converted{
         argument_to_python(std::forward<Args>(args))...};
     nanobind::object method = trampoline.base().attr(ticket.key);
-    nanobind::object result = std::apply([&](auto &...python) { return method(python_argument(python)...); }, converted);
+    nanobind::object result =
+        std::apply([&](auto &...python) { return method(python_argument(python)...); }, converted);
     if constexpr (!std::is_void_v<R>) return OverrideResult<R>::from_python(result);
 }
 
