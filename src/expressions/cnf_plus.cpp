@@ -23,26 +23,33 @@ std::vector<BooleanExpression> conjuncts(const BooleanExpression& conjunction) {
     return flattenBinaryOperation(std::get<2>(conjunction));
 }
 
-// Or(l, r) with l a conjunction: the conjunction of Or(ci, r), built from
-// the last ci to the first.
-BooleanExpression distributeOverLeft(const BooleanExpression& l, const BooleanExpression& r) {
-    std::vector<BooleanExpression> c = conjuncts(l);
-    BooleanExpression result = Or(c.back(), r);
-    for (size_t i = c.size() - 1; i-- > 0;) result = And(result, Or(c[i], r));
+// The conjunction of disjunction(ci) over the non-empty conjuncts, built
+// from the last ci to the first.
+template <typename Disjunction>
+BooleanExpression joinedFromLast(const std::vector<BooleanExpression>& c, Disjunction disjunction) {
+    BooleanExpression result = disjunction(c.back());
+    for (size_t i = c.size() - 1; i-- > 0;) result = And(result, disjunction(c[i]));
     return result;
+}
+
+// Or(l, r) with l a conjunction: the conjunction of Or(ci, r).
+BooleanExpression distributeOverLeft(const BooleanExpression& l, const BooleanExpression& r) {
+    return joinedFromLast(conjuncts(l), [&r](const BooleanExpression& ci) { return Or(ci, r); });
 }
 
 // Or(l, r) with r a conjunction, keeping l on the left of every OR.
 BooleanExpression distributeOverRight(const BooleanExpression& l, const BooleanExpression& r) {
-    std::vector<BooleanExpression> c = conjuncts(r);
-    BooleanExpression result = Or(l, c.back());
-    for (size_t i = c.size() - 1; i-- > 0;) result = And(result, Or(l, c[i]));
-    return result;
+    return distributeLiteral(l, conjuncts(r));
 }
 
-// Whether the expression is a conjunction of clauses over plain literals
-// (no AND below an OR), which the conversion only copies.
-bool isCnfShaped(const BooleanExpression& expression) {
+}  // namespace
+
+BooleanExpression expressions_detail::distributeLiteral(const BooleanExpression& l,
+                                                        const std::vector<BooleanExpression>& conjuncts) {
+    return joinedFromLast(conjuncts, [&l](const BooleanExpression& ci) { return Or(l, ci); });
+}
+
+bool expressions_detail::isCnfShaped(const BooleanExpression& expression) {
     std::vector<std::pair<const BooleanExpression*, bool>> stack{{&expression, false}};
     while (!stack.empty()) {
         const auto [e, insideOr] = stack.back();
@@ -56,6 +63,8 @@ bool isCnfShaped(const BooleanExpression& expression) {
     }
     return true;
 }
+
+namespace {
 
 // A copy of a CNF-shaped expression with a new node for every operation,
 // as the conversion builds it.
@@ -105,10 +114,9 @@ std::optional<BooleanExpression> convertedDirectly(const BooleanExpression& expr
     const BinaryOperation& node = *std::get<2>(expression);
     if (!isPlainLiteral(node.lhs) || !isAnd(node.rhs) || !isCnfShaped(node.rhs)) return std::nullopt;
     const BooleanExpression l = copied(node.lhs, input);
-    const std::vector<BooleanExpression> c = conjuncts(node.rhs);
-    BooleanExpression result = Or(l, copied(c.back(), input));
-    for (size_t i = c.size() - 1; i-- > 0;) result = And(result, Or(l, copied(c[i], input)));
-    return result;
+    if (input == Input::OwnNodes) return distributeLiteral(l, conjuncts(node.rhs));
+    return joinedFromLast(conjuncts(node.rhs),
+                          [&l](const BooleanExpression& ci) { return Or(l, freshCopy(ci)); });
 }
 
 class CnfPlusWalk {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "expressions/expression.hpp"
 
 // NNF+ to CNF+ by distributing OR over AND; adds no variable, may grow
@@ -17,5 +19,14 @@ namespace expressions_detail {
 // each used once and seen by no one else (an encoding of literals): its
 // clauses may be taken over by the result instead of copied.
 BooleanExpression nnfPlusToCnfPlusTseitinOfOwnNodes(const BooleanExpression& expression, NewAuxFn new_aux_fn);
+
+// Whether the expression is a conjunction of clauses over plain literals
+// (no AND below an OR), which the conversion only copies.
+bool isCnfShaped(const BooleanExpression& expression);
+
+// What the conversion makes of Or(l, c1 & ... & cn) for a literal l and
+// n >= 1 conjuncts that are not conjunctions: Or(l, ci) joined by AND from
+// the last to the first.
+BooleanExpression distributeLiteral(const BooleanExpression& l, const std::vector<BooleanExpression>& conjuncts);
 
 }  // namespace expressions_detail

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "expressions/expression.hpp"
 
@@ -10,5 +11,9 @@ namespace expressions_detail {
 // pseudo-Boolean encoder give it (not yet brought into NNF+).
 BooleanExpression encodeComparison(const std::shared_ptr<const PseudoBooleanOperation>& comparison,
                                    const NewAuxFn& new_aux_fn);
+
+// The operands of that CNF's left-nested conjunction (none for true).
+std::vector<BooleanExpression> encodeComparisonClauses(
+    const std::shared_ptr<const PseudoBooleanOperation>& comparison, const NewAuxFn& new_aux_fn);
 
 }  // namespace expressions_detail

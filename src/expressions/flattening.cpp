@@ -20,3 +20,10 @@ std::vector<BooleanExpression> flattenBinaryOperation(
     }
     return result;
 }
+
+BooleanExpression expressions_detail::leftNestedConjunction(const std::vector<BooleanExpression>& operands) {
+    if (operands.empty()) return true;
+    BooleanExpression result = operands.front();
+    for (size_t i = 1; i < operands.size(); ++i) result = And(result, operands[i]);
+    return result;
+}

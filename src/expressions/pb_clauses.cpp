@@ -9,6 +9,7 @@
 
 #include "expressions/auxiliary_variables.hpp"
 #include "expressions/checked_arithmetic.hpp"
+#include "expressions/flattening.hpp"
 #include "expressions/nodes.hpp"
 #include "pb_encoding/pb_encoder.hpp"
 
@@ -31,10 +32,12 @@ bool fits32(int64_t value) {
 
 }  // namespace
 
-BooleanExpression encodePseudoBooleanConstraint(
+std::vector<BooleanExpression> expressions_detail::encodePseudoBooleanClauses(
     const std::vector<std::pair<int64_t, BooleanExpression>>& terms, int64_t bound,
-    PbEncoder& encoder, NewAuxFn new_aux_fn) {
-    if (terms.empty()) return bound >= 0;
+    PbEncoder& encoder, const NewAuxFn& new_aux_fn) {
+    const std::vector<BooleanExpression> satisfied;
+    const std::vector<BooleanExpression> unsatisfiable{false};
+    if (terms.empty()) return bound >= 0 ? satisfied : unsatisfiable;
 
     std::vector<std::pair<int64_t, const BooleanExpression*>> kept;
     for (const auto& [k, x] : terms) {
@@ -47,8 +50,8 @@ BooleanExpression encodePseudoBooleanConstraint(
     __int128 smallest = 0;
     __int128 largest = 0;
     for (const auto& term : kept) (term.first < 0 ? smallest : largest) += term.first;
-    if (bound < smallest) return false;
-    if (bound >= largest) return true;
+    if (bound < smallest) return unsatisfiable;
+    if (bound >= largest) return satisfied;
 
     // A term too heavy for the encoder whose literal alone would exceed the
     // bound: the literal is false, and the term leaves the sum.
@@ -62,10 +65,8 @@ BooleanExpression encodePseudoBooleanConstraint(
             ++it;
         }
     }
-    BooleanExpression result = true;
-    if (bound >= largest) {
-        result = true;
-    } else {
+    std::vector<BooleanExpression> result;
+    if (bound < largest) {
         if (!fits32(bound)) {
             throw std::runtime_error("Pseudo-Boolean bound out of the 32-bit range (" +
                                      std::to_string(bound) + ")");
@@ -86,23 +87,28 @@ BooleanExpression encodePseudoBooleanConstraint(
         Korvanel::CnfFormula scratch;
         encoder.encode_weighted(literals, weights, static_cast<int32_t>(bound),
                                 Korvanel::PbConstraint::OP::LTE, scratch);
-        const std::vector<Korvanel::Clause>& clauses = scratch.clauses();
-        if (!clauses.empty()) {
-            result = clauseToExpression(clauses.front(), identifiers, new_aux_fn);
-            for (size_t i = 1; i < clauses.size(); ++i) {
-                result = And(result, clauseToExpression(clauses[i], identifiers, new_aux_fn));
-            }
+        result.reserve(scratch.clauses().size() + forcedFalse.size());
+        for (const Korvanel::Clause& clause : scratch.clauses()) {
+            result.push_back(clauseExpression(clause, identifiers, new_aux_fn));
         }
     }
-    for (const BooleanExpression& literal : forcedFalse) {
-        const BooleanExpression unit = Not(literal);
-        result = result == BooleanExpression{true} ? unit : And(result, unit);
-    }
+    for (const BooleanExpression& literal : forcedFalse) result.push_back(Not(literal));
     return result;
+}
+
+BooleanExpression encodePseudoBooleanConstraint(
+    const std::vector<std::pair<int64_t, BooleanExpression>>& terms, int64_t bound,
+    PbEncoder& encoder, NewAuxFn new_aux_fn) {
+    return leftNestedConjunction(encodePseudoBooleanClauses(terms, bound, encoder, new_aux_fn));
 }
 
 BooleanExpression clauseToExpression(const Korvanel::Clause& clause, IdentifierMap& identifiers,
                                      NewAuxFn new_aux_fn) {
+    return clauseExpression(clause, identifiers, new_aux_fn);
+}
+
+BooleanExpression expressions_detail::clauseExpression(const Korvanel::Clause& clause, IdentifierMap& identifiers,
+                                                       const NewAuxFn& new_aux_fn) {
     if (clause.empty()) return false;
     BooleanExpression result;
     bool first = true;
