@@ -5,31 +5,60 @@
 #include <stdexcept>
 #include <vector>
 
+#include "expressions/node_address_cache.hpp"
 #include "expressions/nodes.hpp"
 
-int32_t literalToDimacs(const BooleanExpression& literal, DimacsVariablePool& pool) {
+namespace {
+
+// Numbers variables through the pool.
+struct PoolNumbering {
+    DimacsVariablePool& pool;
+    int32_t operator()(const Bool& variable) const { return pool.get_variable(variable.name); }
+};
+
+// Numbers variables through the pool, remembering the number of each node
+// met: during one pass the nodes stay alive, and a name keeps its number.
+class CachedNumbering {
+public:
+    explicit CachedNumbering(DimacsVariablePool& pool) : pool_(pool) {}
+
+    int32_t operator()(const Bool& variable) {
+        return ids_.lookup(&variable, [&] { return pool_.get_variable(variable.name); });
+    }
+
+private:
+    DimacsVariablePool& pool_;
+    expressions_detail::NodeAddressCache<int32_t> ids_;
+};
+
+template <typename Numbering>
+int32_t negatedVariable(const UnaryOperation& negation, Numbering& number) {
+    if (negation.operand.index() != 0) throw std::runtime_error("Invalid CNF (expected Not(Bool)");
+    const int32_t id = number(*std::get<0>(negation.operand));
+    // Only a seeded pool can hold this id; it has no negation in 32 bits.
+    if (id == INT32_MIN) throw std::runtime_error("Invalid DIMACS id -2147483648 (it cannot be negated)");
+    return -id;
+}
+
+template <typename Numbering>
+int32_t dimacsLiteral(const BooleanExpression& literal, Numbering& number) {
     switch (literal.index()) {
-        case 0: return pool.get_variable(std::get<0>(literal)->name);
+        case 0: return number(*std::get<0>(literal));
         case 1: {
             const UnaryOperation& negation = *std::get<1>(literal);
             if (negation.type != UnaryOperation::Type::NOT) {
                 throw std::runtime_error("Invalid CNF (expected Not)");
             }
-            if (negation.operand.index() != 0) throw std::runtime_error("Invalid CNF (expected Not(Bool)");
-            const int32_t id = pool.get_variable(std::get<0>(negation.operand)->name);
-            // Only a seeded pool can hold this id; it has no negation in 32 bits.
-            if (id == INT32_MIN) throw std::runtime_error("Invalid DIMACS id -2147483648 (it cannot be negated)");
-            return -id;
+            return negatedVariable(negation, number);
         }
         default: throw std::runtime_error("Invalid CNF (expected Bool)");
     }
 }
 
-namespace {
-
 // Appends the literals of a disjunction, left to right; false when a true
 // constant satisfies it.
-bool appendDisjunction(const BinaryOperation& disjunction, DimacsVariablePool& pool, Korvanel::Clause& clause) {
+template <typename Numbering>
+bool appendDisjunction(const BinaryOperation& disjunction, Numbering& number, Korvanel::Clause& clause) {
     if (disjunction.type != BinaryOperation::Type::OR) throw std::runtime_error("Invalid CNF (expected OR)");
     std::vector<const BooleanExpression*> stack{&disjunction.rhs, &disjunction.lhs};
     while (!stack.empty()) {
@@ -46,14 +75,28 @@ bool appendDisjunction(const BinaryOperation& disjunction, DimacsVariablePool& p
             stack.push_back(&node.lhs);
             continue;
         }
-        clause.push_back(literalToDimacs(e, pool));
+        clause.push_back(dimacsLiteral(e, number));
     }
     return true;
 }
 
-void appendNegation(const UnaryOperation& negation, DimacsVariablePool& pool, Korvanel::Clause& clause) {
+template <typename Numbering>
+void appendNegation(const UnaryOperation& negation, Numbering& number, Korvanel::Clause& clause) {
     if (negation.type != UnaryOperation::Type::NOT) throw std::runtime_error("Unknown unary operation");
-    clause.push_back(literalToDimacs(BooleanExpression{negation.shared_from_this()}, pool));
+    clause.push_back(negatedVariable(negation, number));
+}
+
+// The clause of a CNF group that is not a conjunction; false when satisfied.
+template <typename Numbering>
+bool groupClause(const BooleanExpression& group, Numbering& number, Korvanel::Clause& clause) {
+    clause.clear();
+    switch (group.index()) {
+        case 0: clause.push_back(number(*std::get<0>(group))); return true;
+        case 1: appendNegation(*std::get<1>(group), number, clause); return true;
+        case 2: return appendDisjunction(*std::get<2>(group), number, clause);
+        case 3: throw std::runtime_error("Invalid CNF");
+        default: return !std::get<4>(group);
+    }
 }
 
 std::unique_ptr<Korvanel::Clause> clauseOrNull(Korvanel::Clause clause, bool kept) {
@@ -62,6 +105,11 @@ std::unique_ptr<Korvanel::Clause> clauseOrNull(Korvanel::Clause clause, bool kep
 
 }  // namespace
 
+int32_t literalToDimacs(const BooleanExpression& literal, DimacsVariablePool& pool) {
+    PoolNumbering number{pool};
+    return dimacsLiteral(literal, number);
+}
+
 std::unique_ptr<Korvanel::Clause> clauseFromBool(const Bool& variable, DimacsVariablePool& pool) {
     return std::make_unique<Korvanel::Clause>(1, pool.get_variable(variable.name));
 }
@@ -69,31 +117,28 @@ std::unique_ptr<Korvanel::Clause> clauseFromBool(const Bool& variable, DimacsVar
 std::unique_ptr<Korvanel::Clause> clauseFromUnaryOperation(const UnaryOperation& negation,
                                                            DimacsVariablePool& pool) {
     Korvanel::Clause clause;
-    appendNegation(negation, pool, clause);
+    PoolNumbering number{pool};
+    appendNegation(negation, number, clause);
     return clauseOrNull(std::move(clause), true);
 }
 
 std::unique_ptr<Korvanel::Clause> disjunctionToClause(const BinaryOperation& disjunction,
                                                       DimacsVariablePool& pool) {
     Korvanel::Clause clause;
-    const bool kept = appendDisjunction(disjunction, pool, clause);
+    PoolNumbering number{pool};
+    const bool kept = appendDisjunction(disjunction, number, clause);
     return clauseOrNull(std::move(clause), kept);
 }
 
 bool groupToClause(const BooleanExpression& group, DimacsVariablePool& pool, Korvanel::Clause& clause) {
-    clause.clear();
-    switch (group.index()) {
-        case 0: clause.push_back(pool.get_variable(std::get<0>(group)->name)); return true;
-        case 1: appendNegation(*std::get<1>(group), pool, clause); return true;
-        case 2: return appendDisjunction(*std::get<2>(group), pool, clause);
-        case 3: throw std::runtime_error("Invalid CNF");
-        default: return !std::get<4>(group);
-    }
+    PoolNumbering number{pool};
+    return groupClause(group, number, clause);
 }
 
 void forEachClause(const BooleanExpression& cnf, DimacsVariablePool& pool,
                    const std::function<void(const Korvanel::Clause&)>& add) {
     std::vector<const BooleanExpression*> pending{&cnf};
+    CachedNumbering number(pool);
     Korvanel::Clause clause;
     while (!pending.empty()) {
         const BooleanExpression& e = *pending.back();
@@ -104,7 +149,7 @@ void forEachClause(const BooleanExpression& cnf, DimacsVariablePool& pool,
             pending.push_back(&node.lhs);
             continue;
         }
-        if (groupToClause(e, pool, clause)) add(clause);
+        if (groupClause(e, number, clause)) add(clause);
     }
 }
 

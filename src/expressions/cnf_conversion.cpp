@@ -1,12 +1,12 @@
 #include "expressions/cnf_conversion.hpp"
 
-#include <deque>
 #include <stdexcept>
 #include <vector>
 
 #include "expressions/auxiliary_variables.hpp"
 #include "expressions/cnf_plus.hpp"
 #include "expressions/cnf_plus_shape.hpp"
+#include "expressions/definition_queue_walk.hpp"
 #include "expressions/comparison_encoding.hpp"
 #include "expressions/expression_kinds.hpp"
 #include "expressions/nnf_plus_preparation.hpp"
@@ -19,41 +19,20 @@ namespace {
 
 using BT = BinaryOperation::Type;
 
-class CnfWalk {
+// CheckedClause: an OR already known to be a clause (its parent passed).
+enum class CnfState { Fresh, CheckedClause, Expanded, JoinDefinition };
+
+class CnfWalk : public DefinitionQueueWalk<CnfWalk, BooleanExpression, CnfState> {
 public:
     explicit CnfWalk(const NewAuxFn& new_aux_fn) : new_aux_fn_(new_aux_fn) {}
 
-    BooleanExpression run(const BooleanExpression& expression) {
-        work_.push_back({expression, State::Fresh});
-        for (;;) {
-            if (work_.empty()) {
-                if (definitions_.empty()) break;
-                work_.push_back({expression, State::JoinDefinition});
-                work_.push_back({std::move(definitions_.front()), State::Fresh});
-                definitions_.pop_front();
-            }
-            Entry entry = std::move(work_.back());
-            work_.pop_back();
-            visit(entry);
-        }
-        return popBooleanValue(values_);
-    }
+    BooleanExpression run(const BooleanExpression& expression) { return runQueued(expression); }
 
 private:
-    // CheckedClause: an OR already known to be a clause (its parent passed).
-    enum class State { Fresh, CheckedClause, Expanded, JoinDefinition };
-    struct Entry {
-        BooleanExpression item;
-        State state;
-    };
+    friend class DefinitionQueueWalk<CnfWalk, BooleanExpression, CnfState>;
+    using State = CnfState;
 
     void visit(const Entry& entry) {
-        if (entry.state == State::JoinDefinition) {
-            BooleanExpression definition = popBooleanValue(values_);
-            BooleanExpression done = popBooleanValue(values_);
-            values_.push_back(And(done, definition));
-            return;
-        }
         const BooleanExpression& e = entry.item;
         switch (e.index()) {
             case 0:
@@ -117,9 +96,6 @@ private:
     }
 
     const NewAuxFn& new_aux_fn_;
-    std::vector<Entry> work_;
-    std::vector<IntegerExpression> values_;
-    std::deque<BooleanExpression> definitions_;
 };
 
 }  // namespace

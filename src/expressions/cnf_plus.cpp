@@ -1,11 +1,11 @@
 #include "expressions/cnf_plus.hpp"
 
-#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "expressions/auxiliary_variables.hpp"
+#include "expressions/definition_queue_walk.hpp"
 #include "expressions/expression_kinds.hpp"
 #include "expressions/flattening.hpp"
 #include "expressions/nnf_plus_preparation.hpp"
@@ -119,7 +119,9 @@ std::optional<BooleanExpression> convertedDirectly(const BooleanExpression& expr
                           [&l](const BooleanExpression& ci) { return Or(l, freshCopy(ci)); });
 }
 
-class CnfPlusWalk {
+enum class CnfPlusState { Fresh, Expanded, JoinDefinition };
+
+class CnfPlusWalk : public DefinitionQueueWalk<CnfPlusWalk, IntegerExpression, CnfPlusState> {
 public:
     explicit CnfPlusWalk(const NewAuxFn* new_aux_fn, Input input = Input::Shared)
         : new_aux_fn_(new_aux_fn), input_(input) {}
@@ -129,80 +131,32 @@ public:
                 convertedDirectly(expression, new_aux_fn_ != nullptr, input_)) {
             return std::move(*result);
         }
-        work_.push_back({expression, State::Fresh});
-        for (;;) {
-            if (work_.empty()) {
-                if (definitions_.empty()) break;
-                // A definition, then the join with everything finished before it.
-                work_.push_back({false, State::JoinDefinition});
-                work_.push_back({std::move(definitions_.front()), State::Fresh});
-                definitions_.pop_front();
-            }
-            Entry entry = std::move(work_.back());
-            work_.pop_back();
-            visit(entry);
-        }
-        return popBooleanValue(values_);
+        return runQueued(expression);
     }
 
 private:
-    enum class State { Fresh, Expanded, JoinDefinition };
-    struct Entry {
-        IntegerExpression item;
-        State state;
-    };
+    friend class DefinitionQueueWalk<CnfPlusWalk, IntegerExpression, CnfPlusState>;
+    using State = CnfPlusState;
 
     void visit(const Entry& entry) {
-        if (entry.state == State::JoinDefinition) {
-            BooleanExpression definition = popBooleanValue(values_);
-            BooleanExpression done = popBooleanValue(values_);
-            values_.push_back(And(done, definition));
-            return;
-        }
         const IntegerExpression& item = entry.item;
         const bool expanded = entry.state == State::Expanded;
         switch (item.index()) {
             case 0: values_.push_back(item); return;
-            case 2: {
-                const auto& node = std::get<2>(item);
-                if (expanded) {
-                    pushRebuilt(node, values_);
-                } else {
-                    work_.push_back({item, State::Expanded});
-                    work_.push_back({node->operand, State::Fresh});
-                }
-                return;
-            }
-            case 3: {
-                const auto& node = std::get<3>(item);
-                if (expanded) {
-                    pushRebuilt(node, values_);
-                } else {
-                    pushOperands(item, node->lhs, node->rhs);
-                }
-                return;
-            }
+            case 2: rebuildStep(expanded, std::get<2>(item), values_, scheduler(item)); return;
+            case 3: rebuildStep(expanded, std::get<3>(item), values_, scheduler(item)); return;
             default: break;
         }
         const BooleanExpression& e = std::get<1>(item);
         switch (e.index()) {
-            case 1: {
-                const auto& node = std::get<1>(e);
-                if (expanded) {
-                    pushRebuilt(node, values_);
-                } else {
-                    work_.push_back({item, State::Expanded});
-                    work_.push_back({node->operand, State::Fresh});
-                }
-                return;
-            }
+            case 1: rebuildStep(expanded, std::get<1>(e), values_, scheduler(item)); return;
             case 2: {
                 const auto& node = std::get<2>(e);
                 if (!expanded) {
                     if (node->type != BT::AND && node->type != BT::OR) {
                         throw std::runtime_error("Invalid operation (" + toString(e) + " is not valid NNF+)");
                     }
-                    pushOperands(item, node->lhs, node->rhs);
+                    scheduler(item)(node->lhs, node->rhs);
                     return;
                 }
                 BooleanExpression r = popBooleanValue(values_);
@@ -216,25 +170,28 @@ private:
                 }
                 return;
             }
-            case 3: {
-                const auto& node = std::get<3>(e);
-                if (expanded) {
-                    pushRebuilt(node, node->type, values_);
-                } else {
-                    pushOperands(item, node->lhs, node->rhs);
-                }
-                return;
-            }
+            case 3: rebuildStep(expanded, std::get<3>(e), values_, scheduler(item)); return;
             default: values_.push_back(item); return;
         }
     }
 
-    template <typename Operand>
-    void pushOperands(const IntegerExpression& item, const Operand& lhs, const Operand& rhs) {
-        work_.push_back({item, State::Expanded});
-        work_.push_back({rhs, State::Fresh});
-        work_.push_back({lhs, State::Fresh});
-    }
+    // Schedules the operands of an item (the left one finished first), then
+    // the item again, expanded.
+    struct Scheduler {
+        CnfPlusWalk& walk;
+        const IntegerExpression& item;
+
+        void operator()(const IntegerExpression& operand) const {
+            walk.work_.push_back({item, State::Expanded});
+            walk.work_.push_back({operand, State::Fresh});
+        }
+        void operator()(const IntegerExpression& lhs, const IntegerExpression& rhs) const {
+            walk.work_.push_back({item, State::Expanded});
+            walk.work_.push_back({rhs, State::Fresh});
+            walk.work_.push_back({lhs, State::Fresh});
+        }
+    };
+    Scheduler scheduler(const IntegerExpression& item) { return {*this, item}; }
 
     void orDistribute(const std::shared_ptr<const BinaryOperation>& node, BooleanExpression l,
                       BooleanExpression r) {
@@ -281,9 +238,6 @@ private:
 
     const NewAuxFn* new_aux_fn_;
     Input input_;
-    std::vector<Entry> work_;
-    std::vector<IntegerExpression> values_;
-    std::deque<BooleanExpression> definitions_;
 };
 
 }  // namespace

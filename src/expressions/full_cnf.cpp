@@ -1,6 +1,6 @@
 #include "expressions/full_cnf.hpp"
 
-#include <cstdint>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -10,7 +10,9 @@
 #include "expressions/cnf_plus.hpp"
 #include "expressions/comparison_encoding.hpp"
 #include "expressions/expression_kinds.hpp"
+#include "expressions/flattening.hpp"
 #include "expressions/nnf_plus_preparation.hpp"
+#include "expressions/node_address_cache.hpp"
 #include "expressions/printing.hpp"
 #include "expressions/value_stack.hpp"
 
@@ -50,6 +52,9 @@ void scanLiterals(const BooleanExpression& group, Occurrence occurrence) {
         }
     }
 }
+
+// A literal or a disjunction of literals.
+bool isClauseShaped(const BooleanExpression& e) { return !isAnd(e) && isCnfShaped(e); }
 
 void throwInvalidNnf(const BooleanExpression& e) {
     throw std::runtime_error("Invalid operation (" + toString(e) + " is not valid NNF+)");
@@ -96,29 +101,28 @@ private:
         scanLiterals(group, [this](const Bool& variable, Polarity p) { polaritySlot(variable) |= p; });
     }
 
-    // The polarity of a variable by name, found through a small cache keyed
-    // by node address: every recorded node stays alive in the clause list.
+    // The polarity of a variable by name, found through a cache keyed by
+    // node address: every recorded node stays alive in the clause list.
     uint8_t& polaritySlot(const Bool& variable) {
-        CacheEntry& entry = cache_[(reinterpret_cast<uintptr_t>(&variable) >> 4) & (kCacheSize - 1)];
-        if (entry.node != &variable) {
-            entry.node = &variable;
-            entry.slot = &polarity_[variable.name];
-        }
-        return *entry.slot;
+        return *slots_.lookup(&variable, [&] { return &polarity_[variable.name]; });
     }
 
     // The definition of aux by sub in the direction(s) aux occurs in.
     std::optional<BooleanExpression> directed(const BooleanExpression& aux,
                                               const BooleanExpression& sub) const {
-        auto it = polarity_.find(std::get<0>(aux)->name);
-        const uint8_t p = it == polarity_.end() ? 0 : it->second;
+        const uint8_t p = polarity(aux);
         if (p == (Positive | Negative)) return Iff(aux, sub);
         if (p == Positive) return If(aux, sub);
         if (p == Negative) return If(sub, aux);
         return std::nullopt;
     }
 
-    BooleanExpression newAux() { return drawAuxiliary(new_aux_fn_); }
+    uint8_t polarity(const BooleanExpression& variable) const {
+        auto it = polarity_.find(std::get<0>(variable)->name);
+        return it == polarity_.end() ? 0 : it->second;
+    }
+
+        BooleanExpression newAux() { return drawAuxiliary(new_aux_fn_); }
 
     // Steps of one expression; returns its Boolean definitions.
     Definitions collectOne(const BooleanExpression& expression) {
@@ -131,7 +135,16 @@ private:
         append(nnfPlusToCnfPlusTseitin(e2, new_aux_fn_));
 
         for (const auto& [aux, comparison] : comparisons) {
-            BooleanExpression encoding = encodeComparison(comparison, new_aux_fn_);
+            std::vector<BooleanExpression> clauses = encodeComparisonClauses(comparison, new_aux_fn_);
+            if (polarity(aux) == Positive && clauses.size() >= 2 &&
+                std::all_of(clauses.begin(), clauses.end(), isClauseShaped)) {
+                // What the steps below make of If(aux, c1 & ... & cn), without
+                // building the conjunction.
+                append(distributeLiteral(Not(aux), clauses));
+                continue;
+            }
+            BooleanExpression encoding = leftNestedConjunction(clauses);
+            clauses = {};
             std::optional<BooleanExpression> definition = directed(aux, encoding);
             if (!definition) continue;
             // Each stage replaces the previous one, so that a large encoding
@@ -156,126 +169,88 @@ private:
         operand = aux;
     }
 
+    // NOT, AND and OR in the abstraction walks: operands first, then the
+    // node rebuilt from their values.
+    static void connectiveStep(const WalkEntry& entry, const BooleanExpression& e, std::vector<WalkEntry>& work,
+                               std::vector<IntegerExpression>& values) {
+        if (e.index() == 1) {
+            rebuildStep(entry, std::get<1>(e), work, values, kReuse);
+            return;
+        }
+        const auto& node = std::get<2>(e);
+        if (node->type != BT::AND && node->type != BT::OR) throwInvalidNnf(e);
+        rebuildStep(entry, node, work, values, kReuse);
+    }
+
     // First walk: every Boolean summand becomes a literal.
     BooleanExpression abstractSummands(const BooleanExpression& root, Definitions& definitions) {
         std::vector<WalkEntry> work{{root, false}};
         std::vector<IntegerExpression> values;
         while (!work.empty()) {
-            WalkEntry entry = std::move(work.back());
+            const WalkEntry entry = std::move(work.back());
             work.pop_back();
             const IntegerExpression& item = entry.item;
-            if (item.index() == 0) {
+            const BooleanExpression* e = asBoolean(item);
+            if (item.index() == 0 || (e != nullptr && (e->index() == 0 || e->index() == 4))) {
                 values.push_back(item);
+            } else if (e != nullptr && (e->index() == 1 || e->index() == 2)) {
+                connectiveStep(entry, *e, work, values);
             } else if (item.index() == 2) {
                 const auto& node = std::get<2>(item);
                 if (entry.expanded) {
                     pushRebuilt(node, values, kReuse);
-                    continue;
+                } else {
+                    scheduleOperands(work, item, abstracted(node->operand, definitions));
                 }
-                IntegerExpression operand = node->operand;
-                abstractOperand(operand, definitions);
-                work.push_back({item, true});
-                work.push_back({std::move(operand), false});
             } else if (item.index() == 3) {
                 const auto& node = std::get<3>(item);
                 if (entry.expanded) {
                     pushRebuilt(node, values, kReuse);
-                    continue;
+                } else {
+                    scheduleAbstracted(item, node->lhs, node->rhs, work, definitions);
                 }
-                pushAbstracted(item, node->lhs, node->rhs, work, definitions);
             } else {
-                const BooleanExpression& e = std::get<1>(item);
-                switch (e.index()) {
-                    case 1: {
-                        const auto& node = std::get<1>(e);
-                        if (entry.expanded) {
-                            pushRebuilt(node, values, kReuse);
-                        } else {
-                            work.push_back({item, true});
-                            work.push_back({node->operand, false});
-                        }
-                        break;
-                    }
-                    case 2: {
-                        const auto& node = std::get<2>(e);
-                        if (node->type != BT::AND && node->type != BT::OR) throwInvalidNnf(e);
-                        if (entry.expanded) {
-                            pushRebuilt(node, node->type, values, kReuse);
-                        } else {
-                            work.push_back({item, true});
-                            work.push_back({node->rhs, false});
-                            work.push_back({node->lhs, false});
-                        }
-                        break;
-                    }
-                    case 3: {
-                        const auto& node = std::get<3>(e);
-                        if (entry.expanded) {
-                            pushRebuilt(node, node->type, values, kReuse);
-                        } else {
-                            pushAbstracted(item, node->lhs, node->rhs, work, definitions);
-                        }
-                        break;
-                    }
-                    default: values.push_back(item); break;
+                const auto& node = std::get<3>(*e);
+                if (entry.expanded) {
+                    pushRebuilt(node, node->type, values, kReuse);
+                } else {
+                    scheduleAbstracted(item, node->lhs, node->rhs, work, definitions);
                 }
             }
         }
         return popBooleanValue(values);
     }
 
-    void pushAbstracted(const IntegerExpression& item, IntegerExpression lhs, IntegerExpression rhs,
-                        std::vector<WalkEntry>& work, Definitions& definitions) {
-        abstractOperand(rhs, definitions);
-        abstractOperand(lhs, definitions);
-        work.push_back({item, true});
-        work.push_back({std::move(rhs), false});
-        work.push_back({std::move(lhs), false});
+    IntegerExpression abstracted(IntegerExpression operand, Definitions& definitions) {
+        abstractOperand(operand, definitions);
+        return operand;
+    }
+
+    // The right operand is abstracted first, as auxiliaries are drawn.
+    void scheduleAbstracted(const IntegerExpression& item, const IntegerExpression& lhs, const IntegerExpression& rhs,
+                            std::vector<WalkEntry>& work, Definitions& definitions) {
+        IntegerExpression right = abstracted(rhs, definitions);
+        scheduleOperands(work, item, abstracted(lhs, definitions), std::move(right));
     }
 
     // Second walk: every comparison becomes an auxiliary (EQUAL is split first).
     BooleanExpression abstractComparisons(
         const BooleanExpression& root,
         std::vector<std::pair<BooleanExpression, std::shared_ptr<const PseudoBooleanOperation>>>& comparisons) {
-        struct Entry {
-            BooleanExpression item;
-            bool expanded;
-        };
-        std::vector<Entry> work{{root, false}};
+        std::vector<WalkEntry> work{{root, false}};
         std::vector<IntegerExpression> values;
         while (!work.empty()) {
-            Entry entry = std::move(work.back());
+            const WalkEntry entry = std::move(work.back());
             work.pop_back();
-            const BooleanExpression& e = entry.item;
+            const BooleanExpression& e = std::get<1>(entry.item);
             switch (e.index()) {
-                case 1: {
-                    const auto& node = std::get<1>(e);
-                    if (entry.expanded) {
-                        pushRebuilt(node, values, kReuse);
-                    } else {
-                        work.push_back({e, true});
-                        work.push_back({node->operand, false});
-                    }
-                    break;
-                }
-                case 2: {
-                    const auto& node = std::get<2>(e);
-                    if (node->type != BT::AND && node->type != BT::OR) throwInvalidNnf(e);
-                    if (entry.expanded) {
-                        pushRebuilt(node, node->type, values, kReuse);
-                    } else {
-                        work.push_back({e, true});
-                        work.push_back({node->rhs, false});
-                        work.push_back({node->lhs, false});
-                    }
-                    break;
-                }
+                case 1:
+                case 2: connectiveStep(entry, e, work, values); break;
                 case 3: {
                     const auto& node = std::get<3>(e);
                     if (entry.expanded) throw std::runtime_error("unreachable");
                     if (node->type == PT::EQUAL) {
-                        work.push_back({And(LessOrEqual(node->lhs, node->rhs),
-                                            GreaterOrEqual(node->lhs, node->rhs)),
+                        work.push_back({And(LessOrEqual(node->lhs, node->rhs), GreaterOrEqual(node->lhs, node->rhs)),
                                         false});
                     } else {
                         BooleanExpression aux = newAux();
@@ -293,12 +268,7 @@ private:
     const NewAuxFn& new_aux_fn_;
     std::vector<BooleanExpression>& clauses_;
     std::unordered_map<std::string, uint8_t> polarity_;
-    struct CacheEntry {
-        const Bool* node = nullptr;
-        uint8_t* slot = nullptr;
-    };
-    static constexpr size_t kCacheSize = size_t{1} << 16;
-    std::vector<CacheEntry> cache_ = std::vector<CacheEntry>(kCacheSize);
+    NodeAddressCache<uint8_t*> slots_;
 };
 
 }  // namespace
@@ -311,9 +281,7 @@ void modrefCollectClauses(const BooleanExpression& expression, NewAuxFn new_aux_
 BooleanExpression modref(const BooleanExpression& expression, NewAuxFn new_aux_fn) {
     std::vector<BooleanExpression> groups;
     modrefCollectClauses(expression, std::move(new_aux_fn), groups);
-    BooleanExpression result = groups.front();
-    for (size_t i = 1; i < groups.size(); ++i) result = And(result, groups[i]);
-    return result;
+    return leftNestedConjunction(groups);
 }
 
 std::pair<bool, bool> variablePolarities(const std::vector<BooleanExpression>& expressions,

@@ -13,47 +13,17 @@ BooleanExpression removeImplications(const BooleanExpression& expression) {
         const IntegerExpression& item = entry.item;
         switch (item.index()) {
             case 0: values.push_back(item); continue;
-            case 2: {
-                const auto& node = std::get<2>(item);
-                if (entry.expanded) {
-                    pushRebuilt(node, values);
-                } else {
-                    work.push_back({item, true});
-                    work.push_back({node->operand, false});
-                }
-                continue;
-            }
-            case 3: {
-                const auto& node = std::get<3>(item);
-                if (entry.expanded) {
-                    pushRebuilt(node, values);
-                } else {
-                    work.push_back({item, true});
-                    work.push_back({node->rhs, false});
-                    work.push_back({node->lhs, false});
-                }
-                continue;
-            }
+            case 2: rebuildStep(entry, std::get<2>(item), work, values); continue;
+            case 3: rebuildStep(entry, std::get<3>(item), work, values); continue;
             default: break;
         }
         const BooleanExpression& e = std::get<1>(item);
         switch (e.index()) {
-            case 1: {
-                const auto& node = std::get<1>(e);
-                if (entry.expanded) {
-                    pushRebuilt(node, values);
-                } else {
-                    work.push_back({item, true});
-                    work.push_back({node->operand, false});
-                }
-                break;
-            }
+            case 1: rebuildStep(entry, std::get<1>(e), work, values); break;
             case 2: {
                 const auto& node = std::get<2>(e);
                 if (!entry.expanded) {
-                    work.push_back({item, true});
-                    work.push_back({node->rhs, false});
-                    work.push_back({node->lhs, false});
+                    scheduleOperands(work, item, node->lhs, node->rhs);
                     break;
                 }
                 BooleanExpression rhs = popBooleanValue(values);
@@ -67,17 +37,7 @@ BooleanExpression removeImplications(const BooleanExpression& expression) {
                 }
                 break;
             }
-            case 3: {
-                const auto& node = std::get<3>(e);
-                if (entry.expanded) {
-                    pushRebuilt(node, node->type, values);
-                } else {
-                    work.push_back({item, true});
-                    work.push_back({node->rhs, false});
-                    work.push_back({node->lhs, false});
-                }
-                break;
-            }
+            case 3: rebuildStep(entry, std::get<3>(e), work, values); break;
             default: values.push_back(item); break;
         }
     }

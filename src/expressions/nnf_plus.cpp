@@ -52,24 +52,29 @@ private:
         if (item.index() == 0) {
             values_.push_back(item);
         } else if (item.index() == 2) {
-            const auto& node = std::get<2>(item);
-            if (entry.expanded) {
-                pushRebuilt(node, values_);
-            } else {
-                work_.push_back({item, true, entry.negated, BT::AND});
-                work_.push_back({node->operand, false, entry.negated, BT::AND});
-            }
+            rebuildStep(entry.expanded, std::get<2>(item), values_, scheduler(entry));
         } else {
-            const auto& node = std::get<3>(item);
-            if (entry.expanded) {
-                pushRebuilt(node, values_);
-            } else {
-                work_.push_back({item, true, entry.negated, BT::AND});
-                work_.push_back({node->rhs, false, entry.negated, BT::AND});
-                work_.push_back({node->lhs, false, entry.negated, BT::AND});
-            }
+            rebuildStep(entry.expanded, std::get<3>(item), values_, scheduler(entry));
         }
     }
+
+    // Schedules the operands of an integer item (the left one finished
+    // first), then the item again, expanded.
+    struct Scheduler {
+        NnfWalk& walk;
+        const Entry& entry;
+
+        void operator()(const IntegerExpression& operand) const {
+            walk.work_.push_back({entry.item, true, entry.negated, BT::AND});
+            walk.work_.push_back({operand, false, entry.negated, BT::AND});
+        }
+        void operator()(const IntegerExpression& lhs, const IntegerExpression& rhs) const {
+            walk.work_.push_back({entry.item, true, entry.negated, BT::AND});
+            walk.work_.push_back({rhs, false, entry.negated, BT::AND});
+            walk.work_.push_back({lhs, false, entry.negated, BT::AND});
+        }
+    };
+    Scheduler scheduler(const Entry& entry) { return {*this, entry}; }
 
     void visitBoolean(const BooleanExpression& e, const Entry& entry) {
         switch (e.index()) {

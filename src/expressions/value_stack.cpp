@@ -15,6 +15,18 @@ BooleanExpression popBooleanValue(std::vector<IntegerExpression>& values) {
     return std::move(std::get<BooleanExpression>(value));
 }
 
+void scheduleOperands(std::vector<WalkEntry>& work, const IntegerExpression& item, IntegerExpression operand) {
+    work.push_back({item, true});
+    work.push_back({std::move(operand), false});
+}
+
+void scheduleOperands(std::vector<WalkEntry>& work, const IntegerExpression& item, IntegerExpression lhs,
+                      IntegerExpression rhs) {
+    work.push_back({item, true});
+    work.push_back({std::move(rhs), false});
+    work.push_back({std::move(lhs), false});
+}
+
 bool sameExpression(const BooleanExpression& a, const BooleanExpression& b) {
     if (a.index() != b.index()) return false;
     switch (a.index()) {

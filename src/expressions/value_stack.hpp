@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "expressions/nodes.hpp"
@@ -12,6 +13,18 @@ IntegerExpression popValue(std::vector<IntegerExpression>& values);
 // As popValue, for a value that must be Boolean (std::bad_variant_access
 // otherwise, after the value was removed).
 BooleanExpression popBooleanValue(std::vector<IntegerExpression>& values);
+
+// One entry of a transformation's work stack.
+struct WalkEntry {
+    IntegerExpression item;
+    bool expanded;
+};
+
+// Schedules the operands of a node (the left one finished first), then the
+// node itself again, expanded.
+void scheduleOperands(std::vector<WalkEntry>& work, const IntegerExpression& item, IntegerExpression operand);
+void scheduleOperands(std::vector<WalkEntry>& work, const IntegerExpression& item, IntegerExpression lhs,
+                      IntegerExpression rhs);
 
 // Whether two expressions hold the same node (or the same constant).
 bool sameExpression(const BooleanExpression& a, const BooleanExpression& b);
@@ -39,8 +52,32 @@ void pushRebuilt(const std::shared_ptr<const BinaryOperation>& node, BinaryOpera
 void pushRebuilt(const std::shared_ptr<const PseudoBooleanOperation>& node, PseudoBooleanOperation::Type type,
                  std::vector<IntegerExpression>& values, NodeReuse reuse = NodeReuse::Rebuild);
 
-// One entry of a transformation's work stack.
-struct WalkEntry {
-    IntegerExpression item;
-    bool expanded;
-};
+// One step of a rebuilding walk at a node: schedules its operands through
+// `schedule(operand)` or `schedule(lhs, rhs)`, or, once they are done,
+// replaces their values by the node rebuilt over them.
+template <typename Node, typename Schedule>
+void rebuildStep(bool expanded, const std::shared_ptr<const Node>& node, std::vector<IntegerExpression>& values,
+                 Schedule schedule, NodeReuse reuse = NodeReuse::Rebuild) {
+    constexpr bool unary = std::is_same_v<Node, UnaryOperation> || std::is_same_v<Node, UnaryIntegerOperation>;
+    constexpr bool typed = std::is_same_v<Node, BinaryOperation> || std::is_same_v<Node, PseudoBooleanOperation>;
+    if (expanded) {
+        if constexpr (typed) {
+            pushRebuilt(node, node->type, values, reuse);
+        } else {
+            pushRebuilt(node, values, reuse);
+        }
+    } else if constexpr (unary) {
+        schedule(node->operand);
+    } else {
+        schedule(node->lhs, node->rhs);
+    }
+}
+
+// The same on a work stack of WalkEntry.
+template <typename Node>
+void rebuildStep(const WalkEntry& entry, const std::shared_ptr<const Node>& node, std::vector<WalkEntry>& work,
+                 std::vector<IntegerExpression>& values, NodeReuse reuse = NodeReuse::Rebuild) {
+    rebuildStep(
+        entry.expanded, node, values,
+        [&](const auto&... operands) { scheduleOperands(work, entry.item, operands...); }, reuse);
+}

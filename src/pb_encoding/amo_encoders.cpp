@@ -1,66 +1,30 @@
 #include "pb_encoding/amo_encoders.hpp"
 
-#include <cmath>
-#include <iostream>
-
 #include "pb_encoding/clause_helpers.hpp"
 
 using PBEnc::addClauseOf;
-using PBEnc::ConditionalScope;
 
-bool isExactlyOne(const SimplePBConstraint& constraint) {
-    return constraint.getComparator() == PBEnc::Comparator::BOTH && constraint.getGeq() == 1;
-}
+namespace {
 
-void encodeAmoFrame(const SimplePBConstraint& constraint, ClauseDatabase& formula,
-                    const PBConfigClass& config, const char* announcement,
-                    std::vector<int32_t>& literals, bool addExactlyOneClause,
-                    const std::function<void()>& encodeLiterals) {
-    ConditionalScope conditionals(formula, constraint.getConditionals());
-    if (config.print_used_encodings) std::cout << announcement << std::endl;
-    literals.clear();
-    for (const auto& wl : constraint.getWeightedLiterals()) literals.push_back(wl.lit);
-    if (addExactlyOneClause && isExactlyOne(constraint)) formula.addClause(literals);
-    encodeLiterals();
-}
-
-int32_t ceilLog2(int64_t n) {
-    if (n <= 1) return 0;
-    return static_cast<int32_t>(std::ceil(std::log2(static_cast<double>(n))));
-}
-
-void addBinaryCodeClauses(const std::vector<std::vector<int32_t>>& groups,
-                          const std::vector<int32_t>& bits, ClauseDatabase& formula) {
-    const int64_t g = static_cast<int64_t>(groups.size());
-    const int64_t k = static_cast<int64_t>(bits.size());
-    const int64_t pairOwners = (int64_t{1} << k) - g;
-    for (int64_t j = 0; j < g; ++j) {
-        const bool ownsPair = j < pairOwners;
-        const int64_t code = ownsPair ? 2 * j : 2 * pairOwners + (j - pairOwners);
-        const int64_t gray = grayCode(code);
-        const int64_t grayNext = grayCode(code + 1);
-        for (int64_t i = 0; i < k; ++i) {
-            const int64_t bit = (gray >> i) & 1;
-            if (ownsPair && bit != ((grayNext >> i) & 1)) continue;
-            const int32_t b = bit ? bits[static_cast<size_t>(i)] : -bits[static_cast<size_t>(i)];
-            for (int32_t x : groups[static_cast<size_t>(j)]) addClauseOf(formula, {-x, b});
-        }
-    }
-}
-
-// ---- pairwise ----
-
-Naive_amo_encoder::Naive_amo_encoder(std::shared_ptr<PBConfigClass>& config) : Encoder(config) {}
-
-void Naive_amo_encoder::encode_intern(std::vector<int32_t>& x, ClauseDatabase& formula) {
+void addPairwiseClauses(const std::vector<int32_t>& x, ClauseDatabase& formula) {
     for (size_t i = 0; i + 1 < x.size(); ++i)
         for (size_t j = i + 1; j < x.size(); ++j) addClauseOf(formula, {-x[i], -x[j]});
 }
 
-void Naive_amo_encoder::encode(const SimplePBConstraint& constraint, ClauseDatabase& formula,
-                               AuxVarManager&) {
-    encodeAmoFrame(constraint, formula, *config, "c encode with naive amo encoder", literals_, true,
-                   [&] { encode_intern(literals_, formula); });
+}  // namespace
+
+// ---- pairwise ----
+
+Naive_amo_encoder::Naive_amo_encoder(std::shared_ptr<PBConfigClass>& config)
+    : AmoEncoder(config, "c encode with naive amo encoder") {}
+
+void Naive_amo_encoder::encode_intern(std::vector<int32_t>& x, ClauseDatabase& formula) {
+    addPairwiseClauses(x, formula);
+}
+
+void Naive_amo_encoder::encode_intern(std::vector<int32_t>& x, ClauseDatabase& formula,
+                                      AuxVarManager&) {
+    addPairwiseClauses(x, formula);
 }
 
 int64_t Naive_amo_encoder::encodingValue(const SimplePBConstraint& constraint) {
@@ -70,15 +34,15 @@ int64_t Naive_amo_encoder::encodingValue(const SimplePBConstraint& constraint) {
 
 // ---- nested ----
 
-AMO_Encoder::AMO_Encoder(std::shared_ptr<PBConfigClass>& config) : Encoder(config) {}
+AMO_Encoder::AMO_Encoder(std::shared_ptr<PBConfigClass>& config)
+    : AmoEncoder(config, "c encode with nested amo encoder") {}
 
 void AMO_Encoder::encode_intern(std::vector<int32_t>& x, ClauseDatabase& formula,
                                 AuxVarManager& auxvars) {
     const size_t n = x.size();
     if (n <= 1) return;
     if (n <= 4) {
-        for (size_t i = 0; i + 1 < n; ++i)
-            for (size_t j = i + 1; j < n; ++j) addClauseOf(formula, {-x[i], -x[j]});
+        addPairwiseClauses(x, formula);
         return;
     }
     const size_t h = n / 2;
@@ -102,18 +66,8 @@ int64_t AMO_Encoder::clauseCount(int32_t n) {
 
 void AMO_Encoder::encodeEq(const SimplePBConstraint& constraint, ClauseDatabase& formula,
                            AuxVarManager&) {
-    literals_.clear();
-    for (const auto& wl : constraint.getWeightedLiterals()) literals_.push_back(wl.lit);
+    loadLiterals(constraint);
     formula.addClause(literals_);
-}
-
-void AMO_Encoder::encode(const SimplePBConstraint& constraint, ClauseDatabase& formula,
-                         AuxVarManager& auxvars) {
-    encodeAmoFrame(constraint, formula, *config, "c encode with nested amo encoder", literals_,
-                   false, [&] {
-                       if (isExactlyOne(constraint)) encodeEq(constraint, formula, auxvars);
-                       encode_intern(literals_, formula, auxvars);
-                   });
 }
 
 int64_t AMO_Encoder::encodingValue(const SimplePBConstraint& constraint) {
@@ -125,7 +79,8 @@ int64_t AMO_Encoder::encodingValue(const SimplePBConstraint& constraint) {
 
 // ---- sequential ----
 
-BDD_Seq_Amo::BDD_Seq_Amo(std::shared_ptr<PBConfigClass>& config) : Encoder(config) {}
+BDD_Seq_Amo::BDD_Seq_Amo(std::shared_ptr<PBConfigClass>& config)
+    : AmoEncoder(config, "c encode with BDD Seq Amo") {}
 
 void BDD_Seq_Amo::encode_intern(std::vector<int32_t>& x, ClauseDatabase& formula,
                                 AuxVarManager& auxvars) {
@@ -143,12 +98,6 @@ void BDD_Seq_Amo::encode_intern(std::vector<int32_t>& x, ClauseDatabase& formula
     addClauseOf(formula, {-s[n - 2], -x[n - 1]});
 }
 
-void BDD_Seq_Amo::encode(const SimplePBConstraint& constraint, ClauseDatabase& formula,
-                         AuxVarManager& auxvars) {
-    encodeAmoFrame(constraint, formula, *config, "c encode with BDD Seq Amo", literals_, true,
-                   [&] { encode_intern(literals_, formula, auxvars); });
-}
-
 int64_t BDD_Seq_Amo::encodingValue(const SimplePBConstraint& constraint) {
     return 3 * static_cast<int64_t>(constraint.getN()) - 4;
 }
@@ -156,27 +105,14 @@ int64_t BDD_Seq_Amo::encodingValue(const SimplePBConstraint& constraint) {
 // ---- binary ----
 
 Binary_AMO_Encoder::Binary_AMO_Encoder(std::shared_ptr<PBConfigClass>& config)
-    : Encoder(config) {}
+    : AmoEncoder(config, "c encode with binary amo") {}
 
 void Binary_AMO_Encoder::encode_intern(std::vector<int32_t>& x, ClauseDatabase& formula,
-                                       AuxVarManager&) {
+                                       AuxVarManager& auxvars) {
     std::vector<std::vector<int32_t>> groups;
     groups.reserve(x.size());
     for (int32_t lit : x) groups.push_back({lit});
-    addBinaryCodeClauses(groups, bits_, formula);
-}
-
-void Binary_AMO_Encoder::encode(const SimplePBConstraint& constraint, ClauseDatabase& formula,
-                                AuxVarManager& auxvars) {
-    encodeAmoFrame(constraint, formula, *config, "c encode with binary amo", literals_, true, [&] {
-        const int32_t n = static_cast<int32_t>(literals_.size());
-        k_ = ceilLog2(n);
-        m_ = int32_t{1} << k_;
-        u_ = 2 * (m_ - n);
-        bits_.clear();
-        for (int32_t i = 0; i < k_; ++i) bits_.push_back(auxvars.getVariable());
-        encode_intern(literals_, formula, auxvars);
-    });
+    addBinaryCodeClauses(groups, bits_, formula, auxvars);
 }
 
 int64_t Binary_AMO_Encoder::encodingValue(const SimplePBConstraint& constraint) {

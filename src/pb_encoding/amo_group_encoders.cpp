@@ -11,7 +11,7 @@ using PBEnc::addClauseOf;
 // ---- bimander ----
 
 Bimander_amo_encoding::Bimander_amo_encoding(std::shared_ptr<PBConfigClass>& config)
-    : Encoder(config), naive_(config) {}
+    : AmoEncoder(config, "c encode with bimander amo"), naive_(config) {}
 
 int32_t Bimander_amo_encoding::groupCount(int32_t n) const {
     int32_t g;
@@ -42,18 +42,7 @@ void Bimander_amo_encoding::encode_intern(std::vector<int32_t>& x, ClauseDatabas
     }
     for (auto& group : groups_) naive_.encode_intern(group, formula);
     if (g_ == 1) return;
-    k_ = ceilLog2(g_);
-    m_ = int32_t{1} << k_;
-    u_ = 2 * (m_ - g_);
-    bits_.clear();
-    for (int32_t i = 0; i < k_; ++i) bits_.push_back(auxvars.getVariable());
-    addBinaryCodeClauses(groups_, bits_, formula);
-}
-
-void Bimander_amo_encoding::encode(const SimplePBConstraint& constraint, ClauseDatabase& formula,
-                                   AuxVarManager& auxvars) {
-    encodeAmoFrame(constraint, formula, *config, "c encode with bimander amo", literals_, true,
-                   [&] { encode_intern(literals_, formula, auxvars); });
+    addBinaryCodeClauses(groups_, bits_, formula, auxvars);
 }
 
 int64_t Bimander_amo_encoding::encodingValue(const SimplePBConstraint& constraint) {
@@ -68,7 +57,9 @@ int64_t Bimander_amo_encoding::encodingValue(const SimplePBConstraint& constrain
 // ---- commander ----
 
 commander_encoding::commander_encoding(std::shared_ptr<PBConfigClass>& config)
-    : Encoder(config), naive_(config), groupSize_(config->commander_group_size) {}
+    : AmoEncoder(config, "c encode with command encoder amo", false),
+      naive_(config),
+      groupSize_(config->commander_group_size) {}
 
 void commander_encoding::encode_non_recursive(std::vector<int32_t>& literals,
                                               ClauseDatabase& formula, AuxVarManager&) {
@@ -103,12 +94,14 @@ void commander_encoding::encode_intern(std::vector<int32_t>& list, ClauseDatabas
     if (atLeastOne) formula.addClause(list);
 }
 
-void commander_encoding::encode(const SimplePBConstraint& constraint, ClauseDatabase& formula,
-                                AuxVarManager& auxvars) {
-    encodeAmoFrame(constraint, formula, *config, "c encode with command encoder amo",
-                   currentLevel_, false, [&] {
-                       encode_intern(currentLevel_, formula, auxvars, isExactlyOne(constraint));
-                   });
+void commander_encoding::encode_intern(std::vector<int32_t>& list, ClauseDatabase& formula,
+                                       AuxVarManager& auxvars) {
+    encode_intern(list, formula, auxvars, false);
+}
+
+void commander_encoding::encodeLiterals(const SimplePBConstraint& constraint,
+                                        ClauseDatabase& formula, AuxVarManager& auxvars) {
+    encode_intern(literals_, formula, auxvars, isExactlyOne(constraint));
 }
 
 int64_t commander_encoding::encodingValue(const SimplePBConstraint& constraint) {
@@ -121,7 +114,7 @@ int64_t commander_encoding::encodingValue(const SimplePBConstraint& constraint) 
 // ---- k-product ----
 
 k_Product::k_Product(std::shared_ptr<PBConfigClass>& config)
-    : Encoder(config),
+    : AmoEncoder(config, "c encode with k-product amo"),
       naive_(config),
       minSize_(config->k_product_min_split_size),
       k_(config->k_product_k) {}
@@ -175,12 +168,6 @@ void k_Product::encode_intern(std::vector<int32_t>& x, ClauseDatabase& formula,
     for (auto& dim : dims) encode_intern(dim, formula, auxvars);
 }
 
-void k_Product::encode(const SimplePBConstraint& constraint, ClauseDatabase& formula,
-                       AuxVarManager& auxvars) {
-    encodeAmoFrame(constraint, formula, *config, "c encode with k-product amo", literals_, true,
-                   [&] { encode_intern(literals_, formula, auxvars); });
-}
-
 int64_t k_Product::encodingValue(const SimplePBConstraint& constraint) {
     const int64_t n = constraint.getN();
     if (config->k_product_k == 2) {
@@ -190,8 +177,7 @@ int64_t k_Product::encodingValue(const SimplePBConstraint& constraint) {
     }
     CountingClauseDatabase counter(config);
     AuxVarManager scratch(1000000);
-    literals_.clear();
-    for (const auto& wl : constraint.getWeightedLiterals()) literals_.push_back(wl.lit);
+    loadLiterals(constraint);
     if (constraint.getComparator() == PBEnc::Comparator::BOTH) counter.addClause(literals_);
     encode_intern(literals_, counter, scratch);
     return static_cast<int64_t>(counter.getNumberOfClauses());

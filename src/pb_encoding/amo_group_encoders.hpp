@@ -8,61 +8,54 @@
 
 // At-most-one encoders built from smaller ones: bimander, commander, k-product.
 
-class Bimander_amo_encoding : public Encoder {
+class Bimander_amo_encoding : public AmoEncoder {
 public:
     explicit Bimander_amo_encoding(std::shared_ptr<PBConfigClass>& config);
-    void encode(const SimplePBConstraint& constraint, ClauseDatabase& formula,
-                AuxVarManager& auxvars) override;
-    using Encoder::encode;
     int64_t encodingValue(const SimplePBConstraint& constraint) override;
     using Encoder::encodingValue;
     void encode_intern(std::vector<int32_t>& literals, ClauseDatabase& formula,
-                       AuxVarManager& auxvars);
+                       AuxVarManager& auxvars) override;
 
 private:
     int32_t groupCount(int32_t n) const;
 
-    std::vector<int32_t> literals_;
     std::vector<std::vector<int32_t>> groups_;
     std::vector<int32_t> bits_;
-    int32_t k_ = 0;
-    int32_t m_ = 0;
-    int32_t u_ = 0;
     int32_t g_ = 0;
     Naive_amo_encoder naive_;
 };
 
-class commander_encoding : public Encoder {
+class commander_encoding : public AmoEncoder {
 public:
     explicit commander_encoding(std::shared_ptr<PBConfigClass>& config);
-    void encode(const SimplePBConstraint& constraint, ClauseDatabase& formula,
-                AuxVarManager& auxvars) override;
-    using Encoder::encode;
     int64_t encodingValue(const SimplePBConstraint& constraint) override;
     using Encoder::encodingValue;
+    // atLeastOne: also demand one true literal, through the commander variables.
     void encode_intern(std::vector<int32_t>& literals, ClauseDatabase& formula,
                        AuxVarManager& auxvars, bool atLeastOne);
+    void encode_intern(std::vector<int32_t>& literals, ClauseDatabase& formula,
+                       AuxVarManager& auxvars) override;
     void encode_non_recursive(std::vector<int32_t>& literals, ClauseDatabase& formula,
                               AuxVarManager& auxvars);
 
 private:
+    // Adds the at-least-one part itself (atLeastOne above).
+    void encodeLiterals(const SimplePBConstraint& constraint, ClauseDatabase& formula,
+                        AuxVarManager& auxvars) override;
+
     Naive_amo_encoder naive_;
     int32_t groupSize_;
     std::vector<int32_t> currentGroup_;
     std::vector<int32_t> nextLevel_;
-    std::vector<int32_t> currentLevel_;
 };
 
-class k_Product : public Encoder {
+class k_Product : public AmoEncoder {
 public:
     explicit k_Product(std::shared_ptr<PBConfigClass>& config);
-    void encode(const SimplePBConstraint& constraint, ClauseDatabase& formula,
-                AuxVarManager& auxvars) override;
-    using Encoder::encode;
     int64_t encodingValue(const SimplePBConstraint& constraint) override;
     using Encoder::encodingValue;
     void encode_intern(std::vector<int32_t>& literals, ClauseDatabase& formula,
-                       AuxVarManager& auxvars);
+                       AuxVarManager& auxvars) override;
     void encode_non_recursive(std::vector<int32_t>& literals, ClauseDatabase& formula,
                               AuxVarManager& auxvars);
 
@@ -70,5 +63,4 @@ private:
     Naive_amo_encoder naive_;
     int32_t minSize_;
     int32_t k_;
-    std::vector<int32_t> literals_;
 };

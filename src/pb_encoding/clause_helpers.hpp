@@ -16,6 +16,13 @@ inline void addClauseOf(ClauseDatabase& db, std::initializer_list<int> literals)
     db.addClause(buffer);
 }
 
+// Removes `count` entries (at most all) from the end of the database's
+// list of active conditionals.
+inline void dropConditionals(ClauseDatabase& db, std::size_t count) {
+    auto& active = db.getConditionals();
+    for (std::size_t i = 0; i < count && !active.empty(); ++i) active.pop_back();
+}
+
 // Activates a constraint's conditionals for its lifetime and removes exactly
 // as many entries from the end of the database's list when it ends.
 class ConditionalScope {
@@ -24,10 +31,7 @@ public:
         : db_(db), count_(conditionals.size()) {
         db_.addConditionals(conditionals);
     }
-    ~ConditionalScope() {
-        auto& active = db_.getConditionals();
-        for (std::size_t i = 0; i < count_ && !active.empty(); ++i) active.pop_back();
-    }
+    ~ConditionalScope() { dropConditionals(db_, count_); }
     ConditionalScope(const ConditionalScope&) = delete;
     ConditionalScope& operator=(const ConditionalScope&) = delete;
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "pb_encoding/clause_helpers.hpp"
+
+using PBEnc::dropConditionals;
+
 namespace {
 
 enum Counter { SETTLED_BY_ONE_CLAUSE = 5, TRIVIAL = 6, CLASSIFIED_AMO = 7, CLASSIFIED_AMK = 8, CLASSIFIED_PB = 9 };
@@ -18,11 +22,6 @@ PreEncoder::~PreEncoder() {
     if (owns_stats) delete stats;
 }
 
-void PreEncoder::dropConditionals(ClauseDatabase& formula, std::size_t count) {
-    auto& active = formula.getConditionals();
-    for (std::size_t i = 0; i < count && !active.empty(); ++i) active.pop_back();
-}
-
 void PreEncoder::emitAllLiterals(ClauseDatabase& formula, bool negate) {
     tmpClause.clear();
     for (const auto& wl : tmpWeightedLits) tmpClause.push_back(negate ? -wl.lit : wl.lit);
@@ -34,6 +33,22 @@ void PreEncoder::emitUnit(ClauseDatabase& formula, int32_t lit) {
     tmpClause.assign({lit});
     formula.addClause(tmpClause);
     tmpClause.clear();
+}
+
+PBTYPE PreEncoder::encodableType() const {
+    if (!all_ones) return PB;
+    return leq == 1 ? AMO : AMK;
+}
+
+void PreEncoder::classifyAs(PBTYPE encodable) {
+    type = encodable;
+    (*stats)[encodable == AMO ? CLASSIFIED_AMO : encodable == AMK ? CLASSIFIED_AMK : CLASSIFIED_PB]++;
+}
+
+void PreEncoder::settleByNotAllClause(ClauseDatabase& formula) {
+    type = DONTCARE;
+    emitAllLiterals(formula, true);
+    (*stats)[SETTLED_BY_ONE_CLAUSE]++;
 }
 
 void PreEncoder::join_duplicat_literals() {
@@ -160,7 +175,7 @@ SimplePBConstraint PreEncoder::preEncodePBConstraint(const PBEnc::PBConstraint& 
         return preEncodePBConstraint(rewritten, formula);
     };
 
-    enum class Next { FINISH, RULE_11_3, RULE_11_4, SORT, LEQ_RULES };
+    enum class Next { FINISH, CLASSIFY, SORT, LEQ_RULES };
     Next next = Next::LEQ_RULES;
 
     if (type == DONTCARE) {
@@ -178,23 +193,14 @@ SimplePBConstraint PreEncoder::preEncodePBConstraint(const PBEnc::PBConstraint& 
             return restartWith(PBEnc::PBConstraint(tmpWeightedLits, PBEnc::BOTH, max_sum - geq, max_sum - leq));
         } else if (geq <= 0) {
             comparator = PBEnc::LEQ;
-            next = all_ones ? Next::RULE_11_4 : Next::RULE_11_3;
+            next = Next::CLASSIFY;
         } else if (geq == 1) {
             comparator = PBEnc::LEQ;
             emitAllLiterals(formula, false);
             (*stats)[SETTLED_BY_ONE_CLAUSE]++;
             return restartWith(PBEnc::PBConstraint(tmpWeightedLits, PBEnc::LEQ, leq));
         } else {
-            if (all_ones && leq == 1) {
-                type = AMO;
-                (*stats)[CLASSIFIED_AMO]++;
-            } else if (all_ones) {
-                type = AMK;
-                (*stats)[CLASSIFIED_AMK]++;
-            } else {
-                type = PB;
-                (*stats)[CLASSIFIED_PB]++;
-            }
+            classifyAs(encodableType());
             next = Next::SORT;
         }
     }
@@ -205,30 +211,18 @@ SimplePBConstraint PreEncoder::preEncodePBConstraint(const PBEnc::PBConstraint& 
             (*stats)[TRIVIAL]++;
             next = Next::FINISH;
         } else if (n == 2) {
-            type = DONTCARE;
-            emitAllLiterals(formula, true);
-            (*stats)[SETTLED_BY_ONE_CLAUSE]++;
+            settleByNotAllClause(formula);
             next = Next::FINISH;
         } else {
-            next = all_ones ? Next::RULE_11_4 : Next::RULE_11_3;
+            next = Next::CLASSIFY;
         }
     }
-    if (next == Next::RULE_11_3) {
-        type = PB;
-        (*stats)[CLASSIFIED_PB]++;
-        next = Next::SORT;
-    } else if (next == Next::RULE_11_4) {
-        if (n == leq + 1) {
-            type = DONTCARE;
-            emitAllLiterals(formula, true);
-            (*stats)[SETTLED_BY_ONE_CLAUSE]++;
-        } else if (leq == 1) {
-            type = AMO;
-            (*stats)[CLASSIFIED_AMO]++;
-        } else {
-            type = AMK;
-            (*stats)[CLASSIFIED_AMK]++;
-        }
+    if (next == Next::CLASSIFY) {
+        // n = L + 1 ones: only "not all true" is left.
+        if (all_ones && n == leq + 1)
+            settleByNotAllClause(formula);
+        else
+            classifyAs(encodableType());
         next = Next::SORT;
     }
     if (next == Next::SORT) sort_literals();

@@ -37,9 +37,13 @@ private:
     void remove_lits_with_w_greater_leq_and_check_isamk(ClauseDatabase& formula);
     void check_for_trivial_constraints(ClauseDatabase& formula);
     void sort_literals();
+    // PB, or AMO/AMK when every weight is 1 (AMO for the bound 1).
+    PBTYPE encodableType() const;
+    // Sets the type and counts the classification.
+    void classifyAs(PBTYPE encodable);
+    // Type DONTCARE, settled by the clause of all negated literals.
+    void settleByNotAllClause(ClauseDatabase& formula);
 
-    // Removes `count` entries from the end of the database's conditionals.
-    static void dropConditionals(ClauseDatabase& formula, std::size_t count);
     // Collects the literals (negated when `negate`) into the clause buffer and adds it.
     void emitAllLiterals(ClauseDatabase& formula, bool negate);
     void emitUnit(ClauseDatabase& formula, int32_t lit);

@@ -86,6 +86,16 @@ int64_t measure(int inputs, Build build) {
                                    static_cast<int64_t>(aux.getBiggestReturnedAuxVar()) - inputs);
 }
 
+// The cost cached under `key`, measured as above on first use.
+template <typename Cache, typename Build>
+int64_t cachedMeasure(Cache& cache, const typename Cache::key_type& key, int inputs, Build build) {
+    auto found = cache.find(key);
+    if (found != cache.end()) return found->second;
+    const int64_t cost = measure(inputs, build);
+    cache[key] = cost;
+    return cost;
+}
+
 }  // namespace
 
 int64_t Sorting::value_function(int64_t clauses, int64_t /*variables*/) { return clauses; }
@@ -106,43 +116,28 @@ int64_t Sorting::direct_merger_value(int c, int a, int b, ImplicationDirection) 
 }
 
 int64_t Sorting::recursive_sorter_value(int m, int n, ImplicationDirection direction) {
-    const auto key = std::make_pair(m, n);
-    auto found = recursive_sorter_values.find(key);
-    if (found != recursive_sorter_values.end()) return found->second;
-    const Lits input = iota(1, n);
-    const int64_t cost = measure(n, [&](ClauseDatabase& db, AuxVarManager& aux) {
-        Lits out;
-        recursive_sorter(m, input, db, aux, out, direction);
-    });
-    recursive_sorter_values[key] = cost;
-    return cost;
+    return cachedMeasure(recursive_sorter_values, std::make_pair(m, n), n,
+                         [&](ClauseDatabase& db, AuxVarManager& aux) {
+                             Lits out;
+                             recursive_sorter(m, iota(1, n), db, aux, out, direction);
+                         });
 }
 
 int64_t Sorting::recursive_sorter_value(int m, int n, int l, ImplicationDirection direction) {
-    const auto key = std::make_tuple(m, n, l);
-    auto found = recursive_sorter_l_values.find(key);
-    if (found != recursive_sorter_l_values.end()) return found->second;
-    const Lits input = iota(1, n);
-    const int64_t cost = measure(n, [&](ClauseDatabase& db, AuxVarManager& aux) {
-        Lits out;
-        recursive_sorter(m, l, input, db, aux, out, direction);
-    });
-    recursive_sorter_l_values[key] = cost;
-    return cost;
+    return cachedMeasure(recursive_sorter_l_values, std::make_tuple(m, n, l), n,
+                         [&](ClauseDatabase& db, AuxVarManager& aux) {
+                             Lits out;
+                             recursive_sorter(m, l, iota(1, n), db, aux, out, direction);
+                         });
 }
 
 int64_t Sorting::recursive_merger_value(int c, int a, int b, ImplicationDirection direction) {
-    const auto key = std::make_tuple(c, a, b);
-    auto found = recursive_merger_values.find(key);
-    if (found != recursive_merger_values.end()) return found->second;
-    const Lits first = iota(1, a);
-    const Lits second = iota(a + 1, b);
-    const int64_t cost = measure(a + b, [&](ClauseDatabase& db, AuxVarManager& aux) {
-        Lits out;
-        recursive_merger(c, first, a, second, b, db, aux, out, direction);
-    });
-    recursive_merger_values[key] = cost;
-    return cost;
+    return cachedMeasure(recursive_merger_values, std::make_tuple(c, a, b), a + b,
+                         [&](ClauseDatabase& db, AuxVarManager& aux) {
+                             Lits out;
+                             recursive_merger(c, iota(1, a), a, iota(a + 1, b), b, db, aux, out,
+                                              direction);
+                         });
 }
 
 void Sorting::sort(int k, const Lits& input, ClauseDatabase& formula, AuxVarManager& auxvars,

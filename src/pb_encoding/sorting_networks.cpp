@@ -40,14 +40,18 @@ int64_t splitByRadix(const std::vector<int64_t>& weights, int p, std::vector<int
     return rest;
 }
 
+// a or b, as the negated conjunction of the negations (b negated first).
+F orOf(const F& a, const F& b) {
+    const F nb = ~b;
+    const F na = ~a;
+    return ~AND(na, nb);
+}
+
 // The comparator on positions i and i+1: larger value first.
 void comparator(std::vector<F>& v, std::size_t i) {
     const F a = v[i];
     const F b = v[i + 1];
-    const F nb = ~b;
-    const F na = ~a;
-    const F both = AND(na, nb);
-    v[i] = ~both;
+    v[i] = orOf(a, b);
     v[i + 1] = AND(a, b);
 }
 
@@ -141,11 +145,7 @@ void buildDigits(std::vector<F> ps, std::vector<int64_t> cs, const std::vector<i
             for (std::size_t j = 0; j < len; j += b) {
                 if (j + k >= len) continue;
                 const F x = (j + b - 1 >= len) ? _true_ : ~result[j + b - 1];
-                const F t = AND(result[j + k], x);
-                const F nt = ~t;
-                const F nout = ~out;
-                const F both = AND(nout, nt);
-                out = ~both;
+                out = orOf(out, AND(result[j + k], x));
             }
             digit.push_back(out);
         }
@@ -184,11 +184,7 @@ F digitsAtLeast(std::size_t n, const std::vector<int64_t>& lim, const Digits& di
             result = b;
             continue;
         }
-        const F bAndRest = AND(b, result);
-        const F notBAndRest = ~bAndRest;
-        const F notA = ~a;
-        const F neither = AND(notA, notBAndRest);
-        result = ~neither;
+        result = orOf(a, AND(b, result));
     }
     return result;
 }

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <set>
 #include <stdexcept>
 
 #include "expression_kit.hpp"
+#include "expressions/clause_extraction.hpp"
 #include "expressions/cnf_conversion.hpp"
+#include "expressions/cnf_plus.hpp"
 #include "expressions/full_cnf.hpp"
 #include "test_support.hpp"
+#include "korvanel/cnf_formula.hpp"
 
 namespace {
 
@@ -24,6 +29,44 @@ std::string errorOf(const std::function<void()>& f) {
 // Whether the name occurs in the text as a whole variable.
 bool mentions(const BooleanExpression& e, const std::string& name) {
     return text(e).find("(" + name + ")") != std::string::npos;
+}
+
+// The addresses of the operation nodes below a Boolean expression.
+std::set<const void*> operationNodes(const BooleanExpression& root) {
+    std::set<const void*> nodes;
+    std::vector<IntegerExpression> stack{root};
+    while (!stack.empty()) {
+        const IntegerExpression item = std::move(stack.back());
+        stack.pop_back();
+        if (item.index() == 2) {
+            nodes.insert(std::get<2>(item).get());
+            stack.push_back(std::get<2>(item)->operand);
+        } else if (item.index() == 3) {
+            nodes.insert(std::get<3>(item).get());
+            stack.insert(stack.end(), {std::get<3>(item)->lhs, std::get<3>(item)->rhs});
+        } else if (item.index() == 1) {
+            const BooleanExpression& e = std::get<1>(item);
+            if (e.index() == 1) {
+                nodes.insert(std::get<1>(e).get());
+                stack.push_back(std::get<1>(e)->operand);
+            } else if (e.index() == 2) {
+                nodes.insert(std::get<2>(e).get());
+                stack.insert(stack.end(), {std::get<2>(e)->lhs, std::get<2>(e)->rhs});
+            } else if (e.index() == 3) {
+                nodes.insert(std::get<3>(e).get());
+                stack.insert(stack.end(), {std::get<3>(e)->lhs, std::get<3>(e)->rhs});
+            }
+        }
+    }
+    return nodes;
+}
+
+bool sharesOperationNode(const BooleanExpression& a, const BooleanExpression& b) {
+    const std::set<const void*> left = operationNodes(a);
+    for (const void* node : operationNodes(b)) {
+        if (left.count(node) != 0) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -121,4 +164,30 @@ TEST(ExprModref, VariablePolarities) {
     EXPECT_EQ(variablePolarities(groups, "c"), std::make_pair(true, true));
     EXPECT_EQ(variablePolarities(groups, "d"), std::make_pair(false, false));
     EXPECT_THROW(variablePolarities({LessOrEqual(1, 2)}, "a"), std::bad_variant_access);
+}
+
+// Results in CNF shape and positive comparisons take shortcuts; the exact
+// output and its new nodes must not depend on them.
+TEST(ExprModref, ShortcutsKeepExactResultsAndNewNodes) {
+    const BooleanExpression e = And(LessOrEqual(Add(Add(num(x), num(y)), num(Not(c))), 1), Or(x, c));
+    NamedAuxiliaries aux;
+    const BooleanExpression cnf = modref(e, aux.fn());
+    EXPECT_EQ(text(cnf),
+              "((t0) & ((x) | (c))) & ((((~(t0)) | ((~(y)) | (c))) & ((~(t0)) | ((~(x)) | (c)))) & "
+              "((~(t0)) | ((~(x)) | (~(y)))))");
+    EXPECT_FALSE(sharesOperationNode(e, cnf));
+
+    auto pool = std::make_shared<DimacsVariablePool>();
+    Korvanel::CnfFormula formula;
+    add_to_container(e, [](const BooleanExpression& v) { return modref(v, NamedAuxiliaries().fn()); }, formula, pool);
+    const std::vector<Korvanel::Clause> expected{{1}, {2, 3}, {-1, -4, 3}, {-1, -2, 3}, {-1, -2, -4}};
+    EXPECT_EQ(formula.clauses(), expected);
+
+    const BooleanExpression clauses = And(Or(a, Not(b)), And(Not(c), true));
+    const BooleanExpression copy = nnfPlusToCnfPlusTseitin(clauses, NamedAuxiliaries().fn());
+    EXPECT_EQ(text(copy), text(clauses));
+    EXPECT_FALSE(sharesOperationNode(clauses, copy));
+    const BooleanExpression distributed = nnfPlusToCnfPlusTseitin(Or(Not(a), clauses), NamedAuxiliaries().fn());
+    EXPECT_EQ(text(distributed), "(((~(a)) | (1)) & ((~(a)) | (~(c)))) & ((~(a)) | ((a) | (~(b))))");
+    EXPECT_FALSE(sharesOperationNode(clauses, distributed));
 }

@@ -8,27 +8,12 @@
 #include "pb_encoding/pb_constraint.hpp"
 #include "pb_encoding/simple_pb_constraint.hpp"
 #include "pb_encoding/statistic.hpp"
+#include "support/pb_test_kit.hpp"
 
 using PBEnc::PBConstraint;
 using PBEnc::WeightedLit;
-
-namespace {
-
-template <typename Fn>
-std::string stdoutOf(Fn&& fn) {
-    testing::internal::CaptureStdout();
-    fn();
-    return testing::internal::GetCapturedStdout();
-}
-
-template <typename Fn>
-std::string stderrOf(Fn&& fn) {
-    testing::internal::CaptureStderr();
-    fn();
-    return testing::internal::GetCapturedStderr();
-}
-
-}  // namespace
+using pbtest::stderrOf;
+using pbtest::stdoutOf;
 
 TEST(PBConfigClassTest, DefaultsAndZeroedCounters) {
     const PBConfigClass c;

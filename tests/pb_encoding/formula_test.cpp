@@ -13,6 +13,9 @@
 #include "pb_encoding/formula_builders.hpp"
 #include "pb_encoding/formula_class.hpp"
 #include "support/child_process.hpp"
+#include "support/pb_test_kit.hpp"
+
+using pbtest::stdoutOf;
 
 namespace {
 
@@ -24,13 +27,6 @@ void useConfig(bool cache) {
     auto config = std::make_shared<PBConfigClass>();
     config->use_formula_cache = cache;
     CountingClauseDatabase installs(config);
-}
-
-template <typename Fn>
-std::string stdoutOf(Fn&& fn) {
-    testing::internal::CaptureStdout();
-    fn();
-    return testing::internal::GetCapturedStdout();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "pb_encoding/inc_pb_constraint.hpp"
 #include "pb_encoding/incremental_dont_care.hpp"
 #include "pb_encoding/vector_clause_database.hpp"
+#include "support/pb_test_kit.hpp"
 
 using PBEnc::WeightedLit;
 using Clauses = std::vector<std::vector<int>>;
@@ -138,15 +139,11 @@ TEST(IncPBConstraintTest, MisuseIsReportedNotEncoded) {
 TEST(IncPBConstraintTest, ConstructionAndDerivedConstraints) {
     IncPBConstraint empty;
     EXPECT_EQ(empty.getComparator(), PBEnc::BOTH);
-    testing::internal::CaptureStdout();
-    empty.print();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "TRUE\n");
+    EXPECT_EQ(pbtest::stdoutOf([&] { empty.print(); }), "TRUE\n");
 
     IncPBConstraint c({{1, 2}, {-2, 3}, {3, 1}}, PBEnc::BOTH, 4, 1);
     c.addConditionals({5, -6});
-    testing::internal::CaptureStdout();
-    c.print();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[5,-6,] => 2 x1 +3 -x2 +1 x3 >= 1 =< 4\n");
+    EXPECT_EQ(pbtest::stdoutOf([&] { c.print(); }), "[5,-6,] => 2 x1 +3 -x2 +1 x3 >= 1 =< 4\n");
     const PBEnc::PBConstraint plain = c.getNonIncConstraint();
     EXPECT_EQ(plain.getLeq(), 4);
     EXPECT_EQ(plain.getGeq(), 1);

@@ -10,6 +10,7 @@
 #include "pb_encoding/counting_clause_database.hpp"
 #include "pb_encoding/pb2cnf.hpp"
 #include "support/pb_semantics.hpp"
+#include "support/pb_test_kit.hpp"
 
 namespace {
 
@@ -104,9 +105,7 @@ TEST(Approximation, KeepsTheConditionals) {
         Clauses clauses;
         VectorClauseDatabase db(config, &clauses);
         AuxVarManager aux(50);
-        ::testing::internal::CaptureStdout();
-        driver.encode(constraint, db, aux);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+        EXPECT_EQ(pbtest::stdoutOf([&] { driver.encode(constraint, db, aux); }),
                   "c warning, approximation is experimental code\n");
         EXPECT_EQ(pbsem::checkExact(clauses, 7,
                                     [&](uint32_t a) { return pbsem::holds(constraint, a); }),
@@ -172,9 +171,7 @@ std::string announcement(const std::function<void(PBConfigClass&)>& configure,
     PB2CNF driver(config);
     CountingClauseDatabase db(config);
     AuxVarManager aux(100000);
-    ::testing::internal::CaptureStdout();
-    driver.encode(constraint, db, aux);
-    return ::testing::internal::GetCapturedStdout();
+    return pbtest::stdoutOf([&] { driver.encode(constraint, db, aux); });
 }
 
 PBEnc::PBConstraint atMostOne(int n) {
@@ -258,11 +255,9 @@ TEST(Diagnostics, NoEncoderTakesTheConstraint) {
     VectorClauseDatabase db(config, &clauses);
     AuxVarManager aux(10);
     const PBEnc::PBConstraint both({{1, 3}, {-2, 4}, {3, 2}, {4, 1}}, PBEnc::BOTH, 7, 2);
-    ::testing::internal::CaptureStderr();
-    ::testing::internal::CaptureStdout();
-    driver.encode(both, db, aux);
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::string out;
+    const std::string err =
+        pbtest::stderrOf([&] { out = pbtest::stdoutOf([&] { driver.encode(both, db, aux); }); });
     EXPECT_EQ(err, "c [pbenc] error: could not encode a constraint\n");
     EXPECT_EQ(out, "c [pbenc] current constraint: 4 -x2 +3 x1 +2 x3 +1 x4 >= 2 =< 7 \n");
     EXPECT_TRUE(clauses.empty());
@@ -274,11 +269,11 @@ TEST(Diagnostics, NoEncoderTakesTheConstraint) {
 TEST(VectorEntries, SizeMismatchLeavesTheFormulaAlone) {
     PB2CNF driver;
     Clauses formula{{1, 2}};
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(driver.encodeLeq({1, 1}, {1, 2, 3}, 1, formula, 10), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+    int32_t result = -1;
+    EXPECT_EQ(pbtest::stderrOf([&] { result = driver.encodeLeq({1, 1}, {1, 2, 3}, 1, formula, 10); }),
               "c [PBEnc] error: size of weights differ from size of literals, can not encode "
               "constraint\n");
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(formula, (Clauses{{1, 2}}));
 }
 

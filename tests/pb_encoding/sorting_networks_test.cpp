@@ -8,7 +8,6 @@
 #include <random>
 #include <vector>
 
-#include "pb_encoding/pre_encoder.hpp"
 #include "pb_encoding/sorting_networks.hpp"
 #include "pb_encoding/vector_clause_database.hpp"
 #include "support/child_process.hpp"
@@ -28,16 +27,6 @@ struct BaseCase {
 };
 
 class BaseChoiceTest : public testing::TestWithParam<BaseCase> {};
-
-// Pre-encodes like the driver and hands what is left to the encoder.
-void preEncodeThenSortingNetworks(const PBConstraint& c, ClauseDatabase& db, AuxVarManager& aux) {
-    auto config = db.getConfig();
-    PreEncoder pre(config, nullptr);
-    const SimplePBConstraint s = pre.preEncodePBConstraint(c, db);
-    if (s.getType() == DONTCARE) return;
-    SortingNetworks encoder(config);
-    encoder.encode(s, db, aux);
-}
 
 }  // namespace
 
@@ -72,7 +61,7 @@ TEST(SortingNetworksTest, EncodesRandomConstraintsExactly) {
         config->use_formula_cache = cache;
         for (int round = 0; round < 400; ++round) {
             const PBConstraint c = pbtest::randomConstraint(rng);
-            ASSERT_TRUE(pbtest::encodesExactly(preEncodeThenSortingNetworks, c, config)) << "round " << round;
+            ASSERT_TRUE(pbtest::encodesExactly(pbtest::preEncodeThen<SortingNetworks>, c, config)) << "round " << round;
         }
     }
 }
@@ -118,7 +107,7 @@ TEST(SortingNetworksTest, BoundsAtTheThirtyTwoBitEdge) {
     auto config = defaultConfig();
     const int64_t big = int64_t(1) << 30;
     const PBConstraint upper({{1, big}, {2, big}, {3, 1}}, PBEnc::LEQ, std::numeric_limits<int32_t>::max());
-    EXPECT_TRUE(pbtest::encodesExactly(preEncodeThenSortingNetworks, upper, config));
+    EXPECT_TRUE(pbtest::encodesExactly(pbtest::preEncodeThen<SortingNetworks>, upper, config));
 
     SortingNetworks encoder(config);
     const SimplePBConstraint tooHigh(3, 1, AMK, {{1, 1}, {2, 1}, {3, 1}}, PBEnc::BOTH, 2, 5);
@@ -132,5 +121,5 @@ TEST(SortingNetworksTest, BoundsAtTheThirtyTwoBitEdge) {
 TEST(SortingNetworksTest, HugeWeightsUseManyDigits) {
     const int64_t w = int64_t(1) << 60;
     const PBConstraint c({{1, w + 3}, {2, w + 5}, {3, w / 2 + 7}, {-4, 9}}, PBEnc::BOTH, 2 * w + 8, w + 12);
-    EXPECT_TRUE(pbtest::encodesExactly(preEncodeThenSortingNetworks, c, defaultConfig()));
+    EXPECT_TRUE(pbtest::encodesExactly(pbtest::preEncodeThen<SortingNetworks>, c, defaultConfig()));
 }

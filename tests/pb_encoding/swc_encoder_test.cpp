@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "pb_encoding/inc_simple_pb_constraint.hpp"
-#include "pb_encoding/pre_encoder.hpp"
 #include "pb_encoding/swc_encoder.hpp"
 #include "pb_encoding/vector_clause_database.hpp"
 #include "support/pb_test_kit.hpp"
@@ -20,15 +19,6 @@ using Clauses = std::vector<std::vector<int>>;
 namespace {
 
 std::shared_ptr<PBConfigClass> defaultConfig() { return std::make_shared<PBConfigClass>(); }
-
-void preEncodeThenSwc(const PBConstraint& c, ClauseDatabase& db, AuxVarManager& aux) {
-    auto config = db.getConfig();
-    PreEncoder pre(config, nullptr);
-    const SimplePBConstraint s = pre.preEncodePBConstraint(c, db);
-    if (s.getType() == DONTCARE) return;
-    SWC_Encoder encoder(config);
-    encoder.encode(s, db, aux);
-}
 
 }  // namespace
 
@@ -80,7 +70,7 @@ TEST(SwcEncoderTest, EncodesRandomConstraintsExactly) {
     std::mt19937 rng(5);
     for (int round = 0; round < 800; ++round) {
         const PBConstraint c = pbtest::randomConstraint(rng);
-        ASSERT_TRUE(pbtest::encodesExactly(preEncodeThenSwc, c)) << "round " << round;
+        ASSERT_TRUE(pbtest::encodesExactly(pbtest::preEncodeThen<SWC_Encoder>, c)) << "round " << round;
     }
 }
 

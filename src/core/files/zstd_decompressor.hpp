@@ -1,6 +1,6 @@
 #pragma once
 
-// A zstd decompressing input filter for Boost.Iostreams chains that, unlike
+// A zstd decompressing input filter in the Boost.Iostreams style that, unlike
 // the stock filter, reports a file whose last frame is incomplete.
 
 #include <boost/iostreams/categories.hpp>

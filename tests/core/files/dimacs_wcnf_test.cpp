@@ -51,6 +51,8 @@ struct ReadCase {
     std::string lenient;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
 const std::string kInvalid = "runtime_error: Invalid character found";
 const std::string kBeforeHeader = "runtime_error: content starts before the header";
 const std::string kNoFinalZero = "runtime_error: The last clause is not terminated by 0";

@@ -1,85 +1,17 @@
 #include "support/pb_semantics.hpp"
 
+#include <algorithm>
 #include <cstdlib>
-#include <set>
 #include <sstream>
 #include <utility>
+
+#include "support/pb_test_kit.hpp"
+#include "support/sat_checker.hpp"
 
 namespace pbsem {
 
 bool satisfiable(const Clauses& clauses, const std::vector<int>& assumptions) {
-    int maxVar = 0;
-    std::set<int> variables;
-    for (const auto& clause : clauses)
-        for (int lit : clause) {
-            maxVar = std::max(maxVar, std::abs(lit));
-            variables.insert(std::abs(lit));
-        }
-    for (int lit : assumptions) maxVar = std::max(maxVar, std::abs(lit));
-    std::vector<int8_t> value(static_cast<size_t>(maxVar) + 1, 0);
-    auto litValue = [&](int lit) {
-        const int v = value[static_cast<size_t>(std::abs(lit))];
-        return lit > 0 ? v : -v;
-    };
-    std::vector<std::pair<int, bool>> trail;  // literal, open decision
-    auto assign = [&](int lit, bool decision) {
-        value[static_cast<size_t>(std::abs(lit))] = lit > 0 ? 1 : -1;
-        trail.emplace_back(lit, decision);
-    };
-    for (int lit : assumptions) {
-        if (litValue(lit) < 0) return false;
-        if (litValue(lit) == 0) assign(lit, false);
-    }
-    while (true) {
-        bool conflict = false;
-        for (bool changed = true; changed && !conflict;) {
-            changed = false;
-            for (const auto& clause : clauses) {
-                int open = 0, last = 0;
-                bool satisfied = false;
-                for (int lit : clause) {
-                    const int v = litValue(lit);
-                    if (v > 0) {
-                        satisfied = true;
-                        break;
-                    }
-                    if (v == 0) {
-                        ++open;
-                        last = lit;
-                    }
-                }
-                if (satisfied) continue;
-                if (open == 0) {
-                    conflict = true;
-                    break;
-                }
-                if (open == 1) {
-                    assign(last, false);
-                    changed = true;
-                }
-            }
-        }
-        if (conflict) {
-            while (!trail.empty() && !trail.back().second) {
-                value[static_cast<size_t>(std::abs(trail.back().first))] = 0;
-                trail.pop_back();
-            }
-            if (trail.empty()) return false;
-            const int decision = trail.back().first;
-            value[static_cast<size_t>(std::abs(decision))] = 0;
-            trail.pop_back();
-            assign(-decision, false);
-            continue;
-        }
-        int open = 0;
-        for (int v : variables)
-            if (value[static_cast<size_t>(v)] == 0) {
-                open = v;
-                break;
-            }
-        if (open == 0) return true;
-        assign(-open, true);
-    }
+    return pbtest::SatChecker(clauses).solve(assumptions);
 }
 
 bool literalTrue(int lit, uint32_t assignment) {
@@ -88,24 +20,18 @@ bool literalTrue(int lit, uint32_t assignment) {
 }
 
 bool holds(const PBEnc::PBConstraint& constraint, uint32_t assignment) {
-    for (int c : constraint.getConditionals())
-        if (!literalTrue(c, assignment)) return true;
-    int64_t sum = 0;
-    for (const auto& wl : constraint.getWeightedLiterals())
-        if (literalTrue(wl.lit, assignment)) sum += wl.weight;
-    switch (constraint.getComparator()) {
-        case PBEnc::LEQ: return sum <= constraint.getLeq();
-        case PBEnc::GEQ: return sum >= constraint.getGeq();
-        default: return constraint.getGeq() <= sum && sum <= constraint.getLeq();
-    }
+    std::vector<bool> value(static_cast<size_t>(std::max(pbtest::maxVariable(constraint), 32)) + 1);
+    for (int v = 1; v <= 32; ++v) value[static_cast<size_t>(v)] = literalTrue(v, assignment);
+    return pbtest::holds(constraint, value);
 }
 
 std::string checkExact(const Clauses& clauses, int inputs,
                        const std::function<bool(uint32_t)>& expected) {
+    pbtest::SatChecker checker(clauses);
     for (uint32_t assignment = 0; assignment < (1u << inputs); ++assignment) {
         std::vector<int> units;
         for (int v = 1; v <= inputs; ++v) units.push_back(literalTrue(v, assignment) ? v : -v);
-        const bool sat = satisfiable(clauses, units);
+        const bool sat = checker.solve(units);
         if (sat != expected(assignment)) {
             std::ostringstream report;
             report << "assignment";
@@ -146,14 +72,6 @@ std::vector<PBEnc::WeightedLit> unitTerms(int n) {
     return terms;
 }
 
-std::string describe(const PBEnc::PBConstraint& constraint) {
-    std::ostringstream text;
-    for (int c : constraint.getConditionals()) text << '[' << c << "] ";
-    for (const auto& wl : constraint.getWeightedLiterals()) text << wl.weight << "*" << wl.lit << ' ';
-    const char* names[] = {"<=", ">=", "both"};
-    text << names[constraint.getComparator()] << " leq=" << constraint.getLeq()
-         << " geq=" << constraint.getGeq();
-    return text.str();
-}
+std::string describe(const PBEnc::PBConstraint& constraint) { return pbtest::describe(constraint); }
 
 }  // namespace pbsem

@@ -13,6 +13,7 @@
 #include "pb_encoding/clause_database.hpp"
 #include "pb_encoding/pb_config_class.hpp"
 #include "pb_encoding/pb_constraint.hpp"
+#include "pb_encoding/pre_encoder.hpp"
 
 namespace pbtest {
 
@@ -43,6 +44,32 @@ std::string describe(const PBEnc::PBConstraint& c);
 using EncodeFn = std::function<void(const PBEnc::PBConstraint&, ClauseDatabase&, AuxVarManager&)>;
 ::testing::AssertionResult encodesExactly(const EncodeFn& encode, const PBEnc::PBConstraint& c,
                                           std::shared_ptr<PBConfigClass> config = nullptr);
+
+// An EncodeFn that pre-encodes like the driver and hands what is left to an
+// `Enc` built on the database's configuration.
+template <typename Enc>
+void preEncodeThen(const PBEnc::PBConstraint& c, ClauseDatabase& db, AuxVarManager& aux) {
+    auto config = db.getConfig();
+    PreEncoder pre(config, nullptr);
+    const SimplePBConstraint s = pre.preEncodePBConstraint(c, db);
+    if (s.getType() == DONTCARE) return;
+    Enc encoder(config);
+    encoder.encode(s, db, aux);
+}
+
+// What `fn` writes to standard output / standard error.
+template <typename Fn>
+std::string stdoutOf(Fn&& fn) {
+    ::testing::internal::CaptureStdout();
+    fn();
+    return ::testing::internal::GetCapturedStdout();
+}
+template <typename Fn>
+std::string stderrOf(Fn&& fn) {
+    ::testing::internal::CaptureStderr();
+    fn();
+    return ::testing::internal::GetCapturedStderr();
+}
 
 struct RandomShape {
     int maxLiterals = 8;      // 0..maxLiterals weighted literals
