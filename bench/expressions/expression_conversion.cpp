@@ -1,5 +1,6 @@
 // Times modref and add_to_container on three large models and prints one
-// table row per model: time, clauses and variables.
+// table row per model: time, clauses, variables and the peak resident memory
+// of the process so far.
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -7,6 +8,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <korvanel/cnf_formula.hpp>
 
@@ -82,6 +85,12 @@ NewAuxFn counterGenerator() {
     return [next] { return Bool::create("t" + std::to_string((*next)++)); };
 }
 
+long peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -97,8 +106,8 @@ void run(const char* name, const BooleanExpression& model) {
     start = Clock::now();
     add_to_container(model, [](const BooleanExpression& e) { return modref(e, counterGenerator()); }, formula, pool);
     const double addSeconds = secondsSince(start);
-    std::printf("| %-36s | %10.3f | %18.3f | %10d | %10d |\n", name, modrefSeconds, addSeconds,
-                formula.num_clauses(), static_cast<int>(formula.max_var()));
+    std::printf("| %-36s | %10.3f | %18.3f | %10d | %10d | %7ld |\n", name, modrefSeconds, addSeconds,
+                formula.num_clauses(), static_cast<int>(formula.max_var()), peakMegabytes());
     std::fflush(stdout);
 }
 
@@ -106,10 +115,11 @@ void run(const char* name, const BooleanExpression& model) {
 
 int main() {
     std::mt19937 random(12345);
-    std::printf("| %-36s | %10s | %18s | %10s | %10s |\n", "model", "modref s", "add_to_container s", "clauses",
-                "variables");
-    std::printf("|%s|%s|%s|%s|%s|\n", std::string(38, '-').c_str(), std::string(12, '-').c_str(),
-                std::string(20, '-').c_str(), std::string(12, '-').c_str(), std::string(12, '-').c_str());
+    std::printf("| %-36s | %10s | %18s | %10s | %10s | %7s |\n", "model", "modref s", "add_to_container s",
+                "clauses", "variables", "peak MB");
+    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(38, '-').c_str(), std::string(12, '-').c_str(),
+                std::string(20, '-').c_str(), std::string(12, '-').c_str(), std::string(12, '-').c_str(),
+                std::string(9, '-').c_str());
     run("(a) 100,000 random 3-literal clauses", randomThreeSat(random));
     run("(b) x1 + ... + x100000 <= 50000", cardinality());
     run("(c) 10,000 small comparisons, AND/OR", smallComparisons(random));

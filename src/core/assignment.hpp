@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -30,6 +31,22 @@ public:
             if (lit == std::numeric_limits<int64_t>::min() || true_literals_.count(-lit) == 0) undecided = true;
         }
         return undecided ? ClauseState::UNDECIDED : ClauseState::FALSIFIED;
+    }
+
+    // false when some clause is falsified, otherwise empty when some clause is
+    // undecided, otherwise true.
+    template <class Narrow, class Clauses>
+    std::optional<bool> satisfies_all(const Clauses& clauses) const {
+        bool undecided = false;
+        for (const auto& clause : clauses) {
+            switch (evaluate<Narrow>(clause)) {
+                case ClauseState::FALSIFIED: return false;
+                case ClauseState::UNDECIDED: undecided = true; break;
+                case ClauseState::SATISFIED: break;
+            }
+        }
+        if (undecided) return std::nullopt;
+        return true;
     }
 
 private:

@@ -25,17 +25,7 @@ int32_t CnfFormula::num_clauses() const { return static_cast<int32_t>(clauses_.s
 CnfFormula* CnfFormula::clone() { return new CnfFormula(*this); }
 
 std::optional<bool> CnfFormula::is_feasible(const std::vector<int64_t>& assignment) const {
-    const detail::Assignment truth(assignment);
-    bool undecided = false;
-    for (const Clause& clause : clauses_) {
-        switch (truth.evaluate<int64_t>(clause)) {
-            case detail::ClauseState::FALSIFIED: return false;
-            case detail::ClauseState::UNDECIDED: undecided = true; break;
-            case detail::ClauseState::SATISFIED: break;
-        }
-    }
-    if (undecided) return std::nullopt;
-    return true;
+    return detail::Assignment(assignment).satisfies_all<int64_t>(clauses_);
 }
 
 }  // namespace Korvanel

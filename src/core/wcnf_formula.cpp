@@ -37,17 +37,7 @@ std::unordered_map<Weight, int32_t> WcnfFormula::num_clauses() const {
 uint64_t WcnfFormula::total_weight() const { return weight_sum_; }
 
 std::optional<bool> WcnfFormula::is_feasible(const std::vector<int32_t>& assignment) const {
-    const detail::Assignment truth(assignment);
-    bool undecided = false;
-    for (const Clause& clause : hard_) {
-        switch (truth.evaluate<int32_t>(clause)) {
-            case detail::ClauseState::FALSIFIED: return false;
-            case detail::ClauseState::UNDECIDED: undecided = true; break;
-            case detail::ClauseState::SATISFIED: break;
-        }
-    }
-    if (undecided) return std::nullopt;
-    return true;
+    return detail::Assignment(assignment).satisfies_all<int32_t>(hard_);
 }
 
 uint64_t WcnfFormula::cost(const std::vector<int32_t>& assignment) const {

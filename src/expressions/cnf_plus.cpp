@@ -28,7 +28,9 @@ std::vector<BooleanExpression> conjuncts(const BooleanExpression& conjunction) {
 template <typename Disjunction>
 BooleanExpression joinedFromLast(const std::vector<BooleanExpression>& c, Disjunction disjunction) {
     BooleanExpression result = disjunction(c.back());
-    for (size_t i = c.size() - 1; i-- > 0;) result = And(result, disjunction(c[i]));
+    for (size_t i = c.size() - 1; i-- > 0;) {
+        result = BinaryOperation::create(BinaryOperation::Type::AND, std::move(result), disjunction(c[i]));
+    }
     return result;
 }
 

@@ -34,12 +34,24 @@ void DeferredRelease::deferPointer(std::shared_ptr<const void> node) noexcept {
     }
 }
 
+template <typename Node>
+void DeferredRelease::releaseOrDefer(std::shared_ptr<const Node>& node) noexcept {
+    if (!node) return;
+    // A node shared elsewhere is only released here; should that still free
+    // it, its own destructor defers its operands in turn.
+    if (node.use_count() > 1) {
+        node.reset();
+    } else {
+        deferPointer(std::move(node));
+    }
+}
+
 void DeferredRelease::defer(BooleanExpression& expression) noexcept {
     std::visit(
         [this](auto& alternative) {
             using T = std::decay_t<decltype(alternative)>;
             if constexpr (!std::is_same_v<T, bool>) {
-                if (alternative) deferPointer(std::move(alternative));
+                releaseOrDefer(alternative);
             }
         },
         expression);
@@ -52,7 +64,7 @@ void DeferredRelease::defer(IntegerExpression& expression) noexcept {
             if constexpr (std::is_same_v<T, BooleanExpression>) {
                 defer(alternative);
             } else if constexpr (!std::is_same_v<T, int32_t>) {
-                if (alternative) deferPointer(std::move(alternative));
+                releaseOrDefer(alternative);
             }
         },
         expression);

@@ -21,6 +21,8 @@ public:
     void defer(IntegerExpression& expression) noexcept;
 
 private:
+    template <typename Node>
+    void releaseOrDefer(std::shared_ptr<const Node>& node) noexcept;
     void deferPointer(std::shared_ptr<const void> node) noexcept;
 
     std::vector<std::shared_ptr<const void>> own_;

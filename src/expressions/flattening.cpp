@@ -24,6 +24,8 @@ std::vector<BooleanExpression> flattenBinaryOperation(
 BooleanExpression expressions_detail::leftNestedConjunction(const std::vector<BooleanExpression>& operands) {
     if (operands.empty()) return true;
     BooleanExpression result = operands.front();
-    for (size_t i = 1; i < operands.size(); ++i) result = And(result, operands[i]);
+    for (size_t i = 1; i < operands.size(); ++i) {
+        result = BinaryOperation::create(BinaryOperation::Type::AND, std::move(result), operands[i]);
+    }
     return result;
 }

@@ -56,15 +56,16 @@ std::vector<BooleanExpression> expressions_detail::encodePseudoBooleanClauses(
     // A term too heavy for the encoder whose literal alone would exceed the
     // bound: the literal is false, and the term leaves the sum.
     std::vector<BooleanExpression> forcedFalse;
-    for (auto it = kept.begin(); it != kept.end();) {
-        if (!fits32(it->first) && it->first > 0 && smallest + it->first > bound) {
-            forcedFalse.push_back(*it->second);
-            largest -= it->first;
-            it = kept.erase(it);
+    size_t keptCount = 0;
+    for (const auto& term : kept) {
+        if (!fits32(term.first) && term.first > 0 && smallest + term.first > bound) {
+            forcedFalse.push_back(*term.second);
+            largest -= term.first;
         } else {
-            ++it;
+            kept[keptCount++] = term;
         }
     }
+    kept.resize(keptCount);
     std::vector<BooleanExpression> result;
     if (bound < largest) {
         if (!fits32(bound)) {
@@ -72,6 +73,7 @@ std::vector<BooleanExpression> expressions_detail::encodePseudoBooleanClauses(
                                      std::to_string(bound) + ")");
         }
         IdentifierMap identifiers;
+        identifiers.reserve(kept.size());
         std::vector<int64_t> literals;
         std::vector<int32_t> weights;
         for (const auto& [k, x] : kept) {
@@ -120,7 +122,8 @@ BooleanExpression expressions_detail::clauseExpression(const Korvanel::Clause& c
             it = identifiers.emplace(variable, BooleanExpression{drawAuxiliary(new_aux_fn)}).first;
         }
         BooleanExpression literal = d > 0 ? ownNode(it->second) : Not(it->second);
-        result = first ? std::move(literal) : Or(result, literal);
+        result = first ? std::move(literal)
+                       : BinaryOperation::create(BinaryOperation::Type::OR, std::move(result), std::move(literal));
         first = false;
     }
     return result;

@@ -13,18 +13,14 @@
 #include <string>
 
 #include "korvanel/korvanel.hpp"
+#include "checked_literal.hpp"
 #include "thread_cpu_time.hpp"
 
 namespace {
 
 using namespace Korvanel;
 
-int toCadical(int64_t lit) {
-    if (lit == 0 || lit > INT_MAX || lit < -INT_MAX) {
-        throw std::invalid_argument("cadical: invalid literal " + std::to_string(lit));
-    }
-    return static_cast<int>(lit);
-}
+int toCadical(int64_t lit) { return CheckedLiteral(lit, "cadical"); }
 
 int64_t variableOf(int64_t lit) { return lit < 0 ? -lit : lit; }
 

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "korvanel/korvanel.hpp"
+#include "interface_stubs.hpp"
 
 #define FIXTURE_STRINGIFY2(x) #x
 #define FIXTURE_STRINGIFY(x) FIXTURE_STRINGIFY2(x)
@@ -56,7 +57,9 @@ public:
 
 protected:
     void note(const Clause& clause) {
-        for (int64_t lit : clause) set_minimum_var(static_cast<uint64_t>(lit < 0 ? -lit : lit));
+        for (int64_t lit : clause) {
+            set_minimum_var(lit < 0 ? uint64_t{0} - static_cast<uint64_t>(lit) : static_cast<uint64_t>(lit));
+        }
     }
 
 private:
@@ -70,11 +73,7 @@ public:
 };
 
 template <class Base>
-class MinimalSatSolver : public MinimalClauses<Base> {
-public:
-    std::optional<bool> solve(const std::vector<int64_t>&, const SolvingBudget&) override { return std::nullopt; }
-    std::vector<int64_t> model() override { return {}; }
-};
+using MinimalSatSolver = korvanel_test::UndecidedSat<MinimalClauses<Base>>;
 
 template <>
 class Minimal<ClauseContainer> : public MinimalClauses<ClauseContainer> {};
@@ -90,14 +89,7 @@ public:
 };
 
 template <class Base>
-class MinimalMaxSatSolver : public MinimalWeightedClauses<Base> {
-public:
-    MAXSAT_ANSWER solve(const std::vector<int64_t>&, const SolvingBudget&) override {
-        return MAXSAT_ANSWER::UNKNOWN;
-    }
-    uint64_t cost() const override { return 0; }
-    std::vector<int64_t> model() override { return {}; }
-};
+using MinimalMaxSatSolver = korvanel_test::UndecidedMaxSat<MinimalWeightedClauses<Base>>;
 
 template <>
 class Minimal<WClauseContainer> : public MinimalWeightedClauses<WClauseContainer> {};
@@ -107,15 +99,7 @@ template <>
 class Minimal<MaxSatSolver> : public MinimalMaxSatSolver<MaxSatSolver> {};
 
 template <>
-class Minimal<Propagator> : public WithOrigin<Propagator> {
-public:
-    void on_assignment(const std::vector<int64_t>&) override {}
-    void on_new_decision_level() override {}
-    void on_backtrack(uint64_t) override {}
-    bool check_found_model(const std::vector<int64_t>&) override { return true; }
-    bool has_external_clause() override { return false; }
-    Clause get_external_clause() override { return {}; }
-};
+class Minimal<Propagator> : public korvanel_test::QuietPropagator<WithOrigin<Propagator>> {};
 
 template <>
 class Minimal<Learner> : public WithOrigin<Learner> {

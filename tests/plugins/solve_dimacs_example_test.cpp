@@ -28,6 +28,11 @@ ExampleRun RunExample(const fs::path& root, const fs::path& file, int signal = 0
     if (pipe(out) != 0) throw std::runtime_error("pipe failed");
     std::fflush(stdout);
     const pid_t pid = fork();
+    if (pid == -1) {
+        close(out[0]);
+        close(out[1]);
+        throw std::runtime_error("fork failed");
+    }
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);

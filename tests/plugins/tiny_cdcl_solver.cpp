@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "korvanel/korvanel.hpp"
+#include "checked_literal.hpp"
 #include "thread_cpu_time.hpp"
 
 namespace {
@@ -21,12 +22,7 @@ using namespace Korvanel;
 
 using Lit = int32_t;
 
-int32_t checkedLit(int64_t lit) {
-    if (lit == 0 || lit > INT32_MAX || lit < -INT32_MAX) {
-        throw std::invalid_argument("tiny_cdcl: invalid literal " + std::to_string(lit));
-    }
-    return static_cast<int32_t>(lit);
-}
+int32_t checkedLit(int64_t lit) { return CheckedLiteral(lit, "tiny_cdcl"); }
 
 int32_t varOf(Lit lit) { return lit < 0 ? -lit : lit; }
 size_t watchIndex(Lit lit) { return 2 * static_cast<size_t>(varOf(lit)) + (lit < 0 ? 1 : 0); }

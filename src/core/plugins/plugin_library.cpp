@@ -30,6 +30,12 @@ bool IsAccepted(int32_t version) {
     return false;
 }
 
+void* NewInstanceOf(const plugin_t& record) {
+    void* instance = record.create();
+    if (instance == nullptr) throw std::runtime_error(PluginPrefix(record.path) + " created no instance");
+    return instance;
+}
+
 }  // namespace
 
 PluginRegistry::PluginRegistry(std::string interfaceName) : interfaceName_(std::move(interfaceName)) {}
@@ -88,18 +94,12 @@ const plugin_t& PluginRegistry::load_plugin(const fs::path& path) {
 
 void* PluginRegistry::new_raw_instance(const fs::path& path) {
     const plugin_t* record = find_loaded(path);
-    if (record == nullptr) record = &load_plugin(path);
-    void* instance = record->create();
-    if (instance == nullptr) throw std::runtime_error(PluginPrefix(record->path) + " created no instance");
-    return instance;
+    return NewInstanceOf(record != nullptr ? *record : load_plugin(path));
 }
 
 void* PluginRegistry::new_raw_instance(const std::string& name) {
     const plugin_t* record = find_loaded(name);
-    if (record == nullptr) record = &find_on_search_path(name);
-    void* instance = record->create();
-    if (instance == nullptr) throw std::runtime_error(PluginPrefix(record->path) + " created no instance");
-    return instance;
+    return NewInstanceOf(record != nullptr ? *record : find_on_search_path(name));
 }
 
 const plugin_t& PluginRegistry::find_on_search_path(const std::string& name) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "korvanel/korvanel.hpp"
+#include "interface_stubs.hpp"
 
 namespace {
 
@@ -14,10 +15,8 @@ using namespace Korvanel;
 
 // Minimal implementations: only the required operations.
 
-class Container : public ClauseContainer {
+class Container : public korvanel_test::NoVariables<ClauseContainer> {
 public:
-    uint64_t max_var() const override { return 0; }
-    void set_minimum_var(uint64_t) override {}
     void add_clause(const Clause& clause) override {
         if (!clause.empty() && clause.front() == 0) throw std::runtime_error("rejected");
         added.push_back(clause);
@@ -25,46 +24,23 @@ public:
     std::vector<Clause> added;
 };
 
-class NonIncrSolver : public NonIncrSatSolver {
-public:
-    uint64_t max_var() const override { return 0; }
-    void set_minimum_var(uint64_t) override {}
-    void add_clause(const Clause&) override {}
-    std::optional<bool> solve(const std::vector<int64_t>&, const SolvingBudget&) override { return {}; }
-    std::vector<int64_t> model() override { return {}; }
-};
+using NonIncrSolver = korvanel_test::StubSatSolver<NonIncrSatSolver>;
+using Solver = korvanel_test::StubSatSolver<SatSolver>;
 
-class Solver : public SatSolver {
+class WContainer : public korvanel_test::NoVariables<WClauseContainer> {
 public:
-    uint64_t max_var() const override { return 0; }
-    void set_minimum_var(uint64_t) override {}
-    void add_clause(const Clause&) override {}
-    std::optional<bool> solve(const std::vector<int64_t>&, const SolvingBudget&) override { return {}; }
-    std::vector<int64_t> model() override { return {}; }
-};
-
-class WContainer : public WClauseContainer {
-public:
-    uint64_t max_var() const override { return 0; }
-    void set_minimum_var(uint64_t) override {}
     void add_clause(const Clause& clause, Weight weight) override { added.emplace_back(clause, weight); }
     std::vector<std::pair<Clause, Weight>> added;
 };
 
+// Counts the calls of cost().
 template <class Base>
-class MaxSolverOf : public Base {
+class MaxSolverOf : public korvanel_test::StubMaxSatSolver<Base> {
 public:
-    uint64_t max_var() const override { return 0; }
-    void set_minimum_var(uint64_t) override {}
-    void add_clause(const Clause&, Weight) override {}
-    MAXSAT_ANSWER solve(const std::vector<int64_t>&, const SolvingBudget&) override {
-        return MAXSAT_ANSWER::UNKNOWN;
-    }
     uint64_t cost() const override {
         ++cost_calls;
         return cost_value;
     }
-    std::vector<int64_t> model() override { return {}; }
 
     uint64_t cost_value = 0;
     mutable int cost_calls = 0;
@@ -72,15 +48,7 @@ public:
 using NonIncrMaxSolver = MaxSolverOf<NonIncrMaxSatSolver>;
 using MaxSolver = MaxSolverOf<MaxSatSolver>;
 
-class MinimalPropagator : public Propagator {
-public:
-    void on_assignment(const std::vector<int64_t>&) override {}
-    void on_new_decision_level() override {}
-    void on_backtrack(uint64_t) override {}
-    bool check_found_model(const std::vector<int64_t>&) override { return true; }
-    bool has_external_clause() override { return false; }
-    Clause get_external_clause() override { return {}; }
-};
+using MinimalPropagator = korvanel_test::QuietPropagator<>;
 
 struct DefaultCase {
     std::string label;     // test name

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "korvanel/korvanel.hpp"
+#include "interface_stubs.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -27,14 +28,8 @@ using namespace std::chrono_literals;
 
 // A solver whose solve() is simulated by the test; interrupt() is counted and
 // can be slowed down or made to fail.
-class FakeSolver : public NonIncrSatSolver {
+class FakeSolver : public korvanel_test::StubSatSolver<NonIncrSatSolver> {
 public:
-    uint64_t max_var() const override { return 0; }
-    void set_minimum_var(uint64_t) override {}
-    void add_clause(const Clause&) override {}
-    std::optional<bool> solve(const std::vector<int64_t>&, const SolvingBudget&) override { return std::nullopt; }
-    std::vector<int64_t> model() override { return {}; }
-
     void interrupt() override {
         sigset_t mask;
         pthread_sigmask(SIG_BLOCK, nullptr, &mask);
@@ -73,17 +68,7 @@ private:
 };
 
 // Keeps the default interrupt(), which is unsupported.
-class SolverWithoutInterrupt : public NonIncrMaxSatSolver {
-public:
-    uint64_t max_var() const override { return 0; }
-    void set_minimum_var(uint64_t) override {}
-    void add_clause(const Clause&, Weight) override {}
-    MAXSAT_ANSWER solve(const std::vector<int64_t>&, const SolvingBudget&) override {
-        return MAXSAT_ANSWER::UNKNOWN;
-    }
-    uint64_t cost() const override { return 0; }
-    std::vector<int64_t> model() override { return {}; }
-};
+using SolverWithoutInterrupt = korvanel_test::StubMaxSatSolver<NonIncrMaxSatSolver>;
 
 rlim_t CurrentAddressSpaceKiB() {
     std::ifstream status("/proc/self/status");

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "korvanel/korvanel.hpp"
+#include "checked_literal.hpp"
 #include "weighted_totalizer.hpp"
 
 namespace {
@@ -35,12 +36,7 @@ namespace {
 using namespace Korvanel;
 using maxsat_fixture::WeightedTotalizer;
 
-int toCadical(int64_t lit) {
-    if (lit == 0 || lit > INT_MAX || lit < -INT_MAX) {
-        throw std::invalid_argument("linear_maxsat: invalid literal " + std::to_string(lit));
-    }
-    return static_cast<int>(lit);
-}
+int toCadical(int64_t lit) { return CheckedLiteral(lit, "linear_maxsat"); }
 
 class Stopper : public CaDiCaL::Terminator {
 public:

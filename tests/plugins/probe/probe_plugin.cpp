@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "korvanel/korvanel.hpp"
+#include "interface_stubs.hpp"
 
 namespace {
 
@@ -132,11 +133,7 @@ struct ProbeState : PbToCnfEncoder::ContextState {};
 
 // A container that only native code knows, alive for one encode or decode
 // (the container argument "scratch").
-struct ScratchContainer : ClauseContainer {
-    uint64_t max_var() const override { return 0; }
-    void set_minimum_var(uint64_t) override {}
-    void add_clause(const Clause&) override {}
-};
+using ScratchContainer = korvanel_test::DropsClauses<ClauseContainer>;
 
 template <class Call>
 auto with_container(const Value& container, Call&& call) {
@@ -147,7 +144,7 @@ auto with_container(const Value& container, Call&& call) {
     return call(*as<ClauseContainer>(container));
 }
 
-class Probe : public SatSolver {
+class Probe : public korvanel_test::DropsClauses<SatSolver> {
 public:
     // ---- the probe's own interface ---------------------------------------
     void set(const std::string& name, const Value& value) override {
@@ -181,9 +178,6 @@ public:
         if (failure) std::rethrow_exception(failure);
         return true;
     }
-    uint64_t max_var() const override { return 0; }
-    void set_minimum_var(uint64_t) override {}
-    void add_clause(const Clause&) override {}
     std::vector<int64_t> model() override { return {}; }
 
 private:
