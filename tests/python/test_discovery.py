@@ -1,4 +1,5 @@
 """Discovery functions: read_interface_info, default_plugin_search_paths, find_plugins."""
+import os
 import pathlib
 import shutil
 
@@ -72,3 +73,25 @@ out(first=first, second=second, types=sorted({type(p).__name__ for p in k.defaul
     assert result["first"] == ["/opt/a", "relative/b"] + tail
     assert result["second"] == ["/opt/c"] + tail
     assert result["types"] == ["PosixPath"]
+
+
+def test_undecodable_file_names_round_trip(good, tmp_path):
+    library = pathlib.Path(os.fsdecode(bytes(tmp_path) + b"/\xff.so"))
+    shutil.copy(good / "fixture_minimal_Learner.so", library)
+    found = list(k.find_plugins(os.fsencode(tmp_path)))
+    assert found == [library] and os.fsencode(found[0]).endswith(b"/\xff.so")
+    assert k.read_interface_info(found[0]).implementation_name == "minimal_Learner"
+
+
+def test_walk_starts_at_iter(good, tmp_path):
+    library = tmp_path / "walked.so"
+    shutil.copy(good / "fixture_minimal_Learner.so", library)
+
+    def loaded():
+        return os.fsencode(library) in pathlib.Path("/proc/self/maps").read_bytes()
+
+    plugins = k.find_plugins(tmp_path)
+    assert not loaded()
+    iterator = iter(plugins)
+    assert loaded()
+    assert list(iterator) == [library]

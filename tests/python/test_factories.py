@@ -141,3 +141,18 @@ out(result=outcome(lambda: k.SatSolver.dynamic_load(V["path"], verbose=1)))
         path=str(good / "fixture_minimal_SatSolver.so"),
     )
     assert result["result"] == ["ValueError", "Invalid name verbose"]
+
+
+def test_bare_library_name_is_left_to_the_loader(run_python, good):
+    result = run_python(
+        """
+import os
+os.chdir(V["folder"])
+out(bare=outcome(lambda: k.SatSolver.dynamic_load("fixture_cadical.so")),
+    relative=outcome(lambda: type(k.SatSolver.dynamic_load("./fixture_cadical.so")).__name__))
+""",
+        folder=str(good),
+    )
+    assert result["bare"][0] == "RuntimeError"
+    assert result["bare"][1].startswith("Failed to load plugin: fixture_cadical.so: ")
+    assert result["relative"] == ["ok", "SatSolver"]

@@ -78,3 +78,57 @@ except ImportError as error:
     assert completed.returncode == 0, completed.stderr
     assert completed.stdout.strip() == (
         "Encountered an error while initializing the extension.|ModuleNotFoundError|True|False")
+
+
+def test_names_in_definition_order():
+    names = [name for name in vars(k) if not name.startswith("__")]
+    assert names == [
+        "UnsupportedMethodException", "NotSolvedException", "UnsatisfiableException", "InterfaceInfo",
+        "SPECIAL_WEIGHTS", "TOP_WEIGHT", "SolvingBudget", "PbConstraint", "Plugin", "ParameterSpace",
+        "Parameter", "CategoricalParameter", "IntegerParameter", "RealParameter", "BooleanParameter",
+        "PluginParameter", "ClauseContainerParameter", "NonIncrSatSolverParameter", "SatSolverParameter",
+        "WClauseContainerParameter", "NonIncrMaxSatSolverParameter", "MaxSatSolverParameter",
+        "PbToCnfEncoderParameter", "CnfToPbDecoderParameter", "PropagatorParameter", "LearnerParameter",
+        "ClauseContainer", "NonIncrSatSolver", "SatSolver", "Propagator", "Learner", "PbToCnfEncoder",
+        "CnfToPbDecoder", "WClauseContainer", "NonIncrMaxSatSolver", "MaxSatSolver", "MAXSAT_ANSWER",
+        "UNKNOWN", "SATISFIABLE", "UNSATISFIABLE", "OPTIMAL", "read_interface_info",
+        "default_plugin_search_paths", "_PluginsPathIterator", "find_plugins", "CnfFormula", "WcnfFormula",
+        "FilesystemError", "load_cnf", "load_wcnf", "CompressionFormat", "write_cnf", "write_wcnf", "modelling",
+    ]
+
+
+@pytest.mark.parametrize(
+    "cls, members",
+    [
+        (k.Plugin, ["dynamic_load", "from_name", "get_parameter_space", "list_attributes", "set", "get"]),
+        (k.ClauseContainer, ["dynamic_load", "from_name", "max_var", "set_minimum_var", "add_clause",
+                             "add_clauses", "num_clauses", "clone", "add_lit"]),
+        (k.NonIncrSatSolver, ["dynamic_load", "from_name", "solve", "model", "val_lit", "propagate", "core",
+                              "interrupt", "phase", "unphase", "get_phase", "is_fixed", "is_frozen", "freeze",
+                              "melt", "simplify", "num_conflicts", "num_active_vars", "clone", "assume", "failed"]),
+        (k.SatSolver, ["dynamic_load", "from_name", "connect_external_propagator", "disconnect_external_propagator",
+                       "add_observed_var", "remove_observed_var", "reset_observed_vars", "is_decision",
+                       "force_backtrack", "connect_learner", "disconnect_learner", "clone"]),
+        (k.Propagator, ["dynamic_load", "from_name", "on_assignment", "on_new_decision_level", "on_backtrack",
+                        "check_found_model", "decide", "propagate", "get_reason_clause", "has_external_clause",
+                        "get_external_clause"]),
+        (k.Learner, ["dynamic_load", "from_name", "is_relevant", "learnt"]),
+        (k.PbToCnfEncoder, ["ContextState", "dynamic_load", "from_name", "encode"]),
+        (k.CnfToPbDecoder, ["dynamic_load", "from_name", "decode"]),
+        (k.WClauseContainer, ["dynamic_load", "from_name", "max_var", "set_minimum_var", "add_clause",
+                              "num_clauses", "total_weight", "add_clauses", "add_weight", "add_lit", "add_soft_lit",
+                              "clone"]),
+        (k.NonIncrMaxSatSolver, ["dynamic_load", "from_name", "solve", "benefit", "cost", "model", "lower_bound",
+                                 "num_conflicts", "clone", "assume", "val_lit"]),
+        (k.MaxSatSolver, ["dynamic_load", "from_name", "clone"]),
+        (k.PbConstraint, ["OP", "LTE", "LT", "GTE", "GT", "EQ", "lits", "weights", "op", "bound"]),
+        (k.SolvingBudget, ["num_conflicts", "num_propagations", "cpu_time_seconds"]),
+        (k.InterfaceInfo, ["api_version", "interface_name", "implementation_name"]),
+        (k.CnfFormula, ["clauses", "is_feasible"]),
+        (k.WcnfFormula, ["hard_clauses", "soft_clauses", "is_feasible", "cost", "max_weight"]),
+        (k.ParameterSpace, ["get_parameter", "all_parameters"]),
+        (k.Parameter, ["default_value", "is_valid"]),
+    ],
+)
+def test_class_members_in_definition_order(cls, members):
+    assert [name for name in vars(cls) if not name.startswith("_")] == members

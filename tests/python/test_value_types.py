@@ -4,6 +4,7 @@ import enum
 import pytest
 
 import _korvanel_ext as k
+from python_plugin_support import call, load_probe
 
 OP = k.PbConstraint.OP
 
@@ -135,3 +136,19 @@ def test_read_interface_info_errors(broken, path, error, text):
 
 def test_integer_in_place_of_a_member():
     assert k.PbConstraint([1], 1, 1).op is OP.LTE
+
+
+def test_native_constraint_with_an_unknown_operator():
+    seen = []
+
+    class Encoder(k.PbToCnfEncoder):
+        def encode(self, constraint, container, context):
+            seen.append(constraint)
+
+    assert call(load_probe(), Encoder(), "encode", [[1, -2], [3], 9, 4], k.CnfFormula(), "none") == "none"
+    constraint = seen[0]
+    assert (constraint.lits, constraint.weights, constraint.bound) == ([1, -2], [3], 4)
+    with pytest.raises(ValueError, match="9 is not a valid"):
+        constraint.op
+    with pytest.raises(RuntimeError, match="^unreachable$"):
+        repr(constraint)
