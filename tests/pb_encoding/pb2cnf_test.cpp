@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
 
 #include "pb_encoding/counting_clause_database.hpp"
 #include "pb_encoding/pb2cnf.hpp"
+#include "support/child_process.hpp"
 #include "support/pb_semantics.hpp"
 #include "support/pb_test_kit.hpp"
 
@@ -227,6 +229,24 @@ TEST(BestEncoder, SettingsNameTheEncoder) {
         EXPECT_EQ(announcement(row.configure, row.constraint ? *row.constraint : amo), row.line);
 }
 
+TEST(BestEncoder, SmallestEstimateAmongTheCandidates) {
+    // Budget 20: sorting networks and adder estimate 19, the BDD counts 10
+    // clauses, binary merge estimates 1 * 1 * 4 = 4 and wins.
+    const PBEnc::PBConstraint general({{1, 2}, {2, 1}, {3, 1}, {4, 1}}, PBEnc::LEQ, 2);
+    EXPECT_EQ(announcement([](PBConfigClass& c) { c.max_clauses_per_constraint = 20; }, general),
+              "c encode with binary merge encoding\n");
+    // At most 2 of 6: the cardinality estimate is a trial encoding, which
+    // announces itself; the BDD (22 clauses) beats it (24 with empty cost
+    // tables, so in a fresh process).
+    pbtest::expectInChild(
+        [] {
+            return announcement([](PBConfigClass&) {},
+                                PBEnc::PBConstraint(pbsem::unitTerms(6), PBEnc::LEQ, 2)) ==
+                   "c encode with card\nc encode with BDD encoding\n";
+        },
+        true);
+}
+
 TEST(BestEncoder, LargeGeneralConstraintGoesToSortingNetworks) {
     // BDD over budget and binary merge estimating at least 999999: the
     // sorting networks win their tie with the adder.
@@ -242,9 +262,75 @@ TEST(BestEncoder, LargeGeneralConstraintGoesToSortingNetworks) {
 }
 
 TEST(BestEncoder, BinaryMergeSplitsBothIntoLowerThenUpperHalf) {
-    const PBEnc::PBConstraint both({{1, 3}, {2, 2}, {3, 2}, {4, 1}}, PBEnc::BOTH, 6, 2);
+    PBEnc::PBConstraint both({{1, 3}, {2, 2}, {3, 2}, {4, 1}}, PBEnc::BOTH, 6, 2);
     EXPECT_EQ(announcement([](PBConfigClass& c) { c.pb_encoder = 5; }, both),
               "c encode with binary merge encoding\nc encode with binary merge encoding\n");
+    // The clauses are those of the two halves encoded one after the other.
+    auto config = std::make_shared<PBConfigClass>();
+    config->pb_encoder = 5;
+    PB2CNF driver(config);
+    both.addConditional(9);
+    Clauses whole, halves;
+    {
+        VectorClauseDatabase db(config, &whole);
+        AuxVarManager aux(50);
+        driver.encode(both, db, aux);
+    }
+    {
+        VectorClauseDatabase db(config, &halves);
+        AuxVarManager aux(50);
+        driver.encode(both.getGeqConstraint(), db, aux);
+        driver.encode(both.getLeqConstraint(), db, aux);
+    }
+    EXPECT_FALSE(whole.empty());
+    EXPECT_EQ(whole, halves);
+}
+
+// Counters 0..4 belong to the driver, 5..9 to the pre-encoder; a best-of
+// choice counts nothing of its own, and counter 1 is never touched.
+TEST(Statistics, CountersOfTheDriverAndThePreEncoder) {
+    const PBEnc::PBConstraint general({{1, 3}, {2, 2}, {3, 2}, {4, 1}}, PBEnc::LEQ, 4);
+    const PBEnc::PBConstraint range({{1, 3}, {2, 2}, {3, 2}, {4, 1}}, PBEnc::BOTH, 6, 2);
+    const PBEnc::PBConstraint amk(pbsem::unitTerms(6), PBEnc::LEQ, 2);
+    const PBEnc::PBConstraint amo = atMostOne(5);
+    const PBEnc::PBConstraint pair = atMostOne(2);
+    const PBEnc::PBConstraint always(pbsem::unitTerms(3), PBEnc::LEQ, 5);
+    struct Row {
+        const char* name;
+        std::function<void(PBConfigClass&)> configure;
+        const PBEnc::PBConstraint* constraint;
+        std::map<int, int> counters;  // the others stay 0
+    };
+    const auto none = [](PBConfigClass&) {};
+    const Row rows[] = {
+        {"pb best", none, &general, {{9, 1}}},
+        {"pb bdd", [](PBConfigClass& c) { c.pb_encoder = 1; }, &general, {{0, 1}, {9, 1}}},
+        {"pb swc", [](PBConfigClass& c) { c.pb_encoder = 2; }, &general, {{9, 1}}},
+        {"pb sorting networks", [](PBConfigClass& c) { c.pb_encoder = 3; }, &general, {{9, 1}}},
+        {"pb adder", [](PBConfigClass& c) { c.pb_encoder = 4; }, &general, {{3, 1}, {9, 1}}},
+        {"pb binary merge range", [](PBConfigClass& c) { c.pb_encoder = 5; }, &range, {{9, 3}}},
+        {"amk best", none, &amk, {{8, 1}}},
+        {"amk bdd", [](PBConfigClass& c) { c.amk_encoder = 1; }, &amk, {{0, 1}, {8, 1}}},
+        {"amk card", [](PBConfigClass& c) { c.amk_encoder = 2; }, &amk, {{2, 1}, {8, 1}}},
+        {"amo best", none, &amo, {{4, 1}, {7, 1}}},
+        {"amo naive", [](PBConfigClass& c) { c.amo_encoder = 7; }, &amo, {{4, 1}, {7, 1}}},
+        {"one clause", none, &pair, {{5, 1}}},
+        {"trivial", none, &always, {{6, 1}}},
+    };
+    for (const Row& row : rows) {
+        auto config = std::make_shared<PBConfigClass>();
+        row.configure(*config);
+        statistic stats;
+        PB2CNF driver(config, &stats);
+        CountingClauseDatabase db(config);
+        AuxVarManager aux(100);
+        driver.encode(*row.constraint, db, aux);
+        for (int i = 0; i < 10; ++i) {
+            const auto expected = row.counters.find(i);
+            EXPECT_EQ(stats[i], expected == row.counters.end() ? 0 : expected->second)
+                << row.name << ", counter " << i;
+        }
+    }
 }
 
 TEST(Diagnostics, NoEncoderTakesTheConstraint) {

@@ -106,13 +106,12 @@ TEST(EncodeWeightedExamples, BoundsAtTheEndsOfTheRangeDoNotWrap) {
     Korvanel::CnfFormula below;
     PbEncoder().encode_weighted({1, 2}, {1, 1}, std::numeric_limits<int32_t>::min(), OP::LT,
                                 below);
-    ASSERT_FALSE(below.clauses().empty());
-    EXPECT_TRUE(below.clauses().back().empty());
+    // sum <= -2^31 - 1: both literals false, then the empty clause.
+    EXPECT_EQ(below.clauses(), (std::vector<Korvanel::Clause>{{-2}, {-1}, {}}));
     Korvanel::CnfFormula above;
     PbEncoder().encode_weighted({1, 2}, {1, 1}, std::numeric_limits<int32_t>::max(), OP::GT,
                                 above);
-    ASSERT_FALSE(above.clauses().empty());
-    EXPECT_TRUE(above.clauses().back().empty());
+    EXPECT_EQ(above.clauses(), (std::vector<Korvanel::Clause>{{2}, {1}, {}}));
 }
 
 int64_t smallestAuxiliary(const Korvanel::CnfFormula& formula, int64_t above) {

@@ -72,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ExactlyAll", PBConstraint(ones({1}), PBEnc::BOTH, 1, 1), DONTCARE, {{1}}, 6},
         Case{"EmptyNegativeBound", PBConstraint({}, PBEnc::LEQ, -1), DONTCARE, {{}}, 6},
         Case{"EmptyTrue", PBConstraint({}, PBEnc::LEQ, 0), DONTCARE, {}, 6},
+        // Every literal is heavier than a negative bound: its unit first, then the empty clause.
+        Case{"NegativeBound", PBConstraint(ones({1, 2}), PBEnc::LEQ, -1), DONTCARE, {{-2}, {-1}, {}}, 6},
+        Case{"AboveTheSum", PBConstraint(ones({1, 2}), PBEnc::GEQ, 3), DONTCARE, {{2}, {1}, {}}, 6},
         Case{"ZeroBound", PBConstraint({{1, 2}, {-2, 3}}, PBEnc::LEQ, 0), DONTCARE, {{2}, {-1}}, 6},
         Case{"EmptyRange", PBConstraint(ones({1, 2, 3}), PBEnc::BOTH, 1, 2), DONTCARE, {{}}, 6},
         Case{"LowerAboveSum", PBConstraint(ones({1, 2}), PBEnc::BOTH, 5, 3), DONTCARE, {{}}, 6},
@@ -88,11 +91,13 @@ TEST(PreEncoderTest, RewrittenRangeConstraints) {
     EXPECT_EQ(exactlyOne.stats[5], 1);
     EXPECT_EQ(exactlyOne.stats[7], 1);
 
-    // 3 <= x1+..+x4 <= 3: over the negated literals 1 <= sum <= 1.
+    // 3 <= x1+..+x4 <= 3: over the negated literals 1 <= sum <= 1, which
+    // again gives the clause of all its literals and an at-most-one.
     Outcome three = preEncode(PBConstraint(ones({1, 2, 3, 4}), PBEnc::BOTH, 3, 3));
     EXPECT_EQ(three.result.getType(), AMO);
-    ASSERT_EQ(three.clauses.size(), 1u);
-    for (int lit : three.clauses[0]) EXPECT_LT(lit, 0);
+    EXPECT_EQ(three.clauses, (Clauses{{-4, -3, -2, -1}}));
+    EXPECT_EQ(three.stats[5], 1);
+    EXPECT_EQ(three.stats[7], 1);
     for (const auto& wl : three.result.getWeightedLiterals()) EXPECT_LT(wl.lit, 0);
 
     // A range that stays a range keeps both bounds, heaviest literal first.

@@ -177,3 +177,20 @@ out(found=found, valid=valid,
     assert result["unknown"] == ["ValueError", "Unknown parameter 'nope'"]
     assert result["none"][0] == "TypeError"
     assert result["empty"] == []
+
+
+def test_invalid_utf8_from_native_code_is_refused_whole(run_python, good):
+    result = run_python(
+        """
+from python_plugin_support import call, load_probe
+recorder = k.Plugin.dynamic_load(V["path"])
+recorder.set("plain", 1)
+call(load_probe(), recorder, "set", [0x61, 0xFF], 2)
+out(attributes=outcome(recorder.list_attributes), calls=outcome(lambda: recorder.get("calls")),
+    plain=recorder.get("plain"))
+""",
+        path=str(good / RECORDER),
+    )
+    for name in ("attributes", "calls"):
+        assert result[name][0] == "UnicodeDecodeError" and "invalid start byte" in result[name][1]
+    assert result["plain"] == 1
