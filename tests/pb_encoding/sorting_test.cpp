@@ -11,6 +11,7 @@
 #include "pb_encoding/counting_clause_database.hpp"
 #include "pb_encoding/sorting.hpp"
 #include "pb_encoding/vector_clause_database.hpp"
+#include "support/child_process.hpp"
 #include "support/pb_semantics.hpp"
 
 namespace {
@@ -77,27 +78,28 @@ TEST(Sorting, CostFormulas) {
 
 // The cost tables are process-wide, so these run in a fresh process.
 TEST(SortingDeathTest, ChoiceAndMemoStartFromEmptyTables) {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-    EXPECT_EXIT(
-        {
+    pbtest::expectInChild(
+        [] {
+            pbtest::Checks check;
             // k = 3 over 3 inputs: counter 9, direct 7, recursive 8 -> direct,
             // one clause per subset in increasing bit order.
-            const Built direct3 = sortOf(3, {1, 2, 3}, Sorting::FORWARD);
-            const bool direct =
-                direct3.output == std::vector<int>{100, 101, 102} &&
-                direct3.clauses == Clauses{{-1, 100}, {-2, 100}, {-1, -2, 101}, {-3, 100},
-                                           {-1, -3, 101}, {-2, -3, 101}, {-1, -2, -3, 102}};
+            const Built direct = sortOf(3, {1, 2, 3}, Sorting::FORWARD);
+            check.expect(direct.output == std::vector<int>{100, 101, 102}, "direct outputs");
+            check.expect(direct.clauses == Clauses{{-1, 100}, {-2, 100}, {-1, -2, 101}, {-3, 100},
+                                                   {-1, -3, 101}, {-2, -3, 101}, {-1, -2, -3, 102}},
+                         "direct sorter");
             // k = 1: counter 7, direct 7, recursive 4 -> recursive, split after
             // the first input (the smallest split wins the tie).
-            const Built recursive1 = sortOf(1, {1, 2, 3}, Sorting::FORWARD);
-            const bool recursive =
-                recursive1.output == std::vector<int>{101} &&
-                recursive1.clauses == Clauses{{-2, 100}, {-3, 100}, {-1, 101}, {-100, 101}};
+            const Built recursive = sortOf(1, {1, 2, 3}, Sorting::FORWARD);
+            check.expect(recursive.output == std::vector<int>{101}, "recursive output");
+            check.expect(recursive.clauses == Clauses{{-2, 100}, {-3, 100}, {-1, 101}, {-100, 101}},
+                         "recursive sorter");
             const int64_t both = Sorting::recursive_sorter_value(2, 5, Sorting::BOTH_WAYS);
-            const bool memo = Sorting::recursive_sorter_value(2, 5, Sorting::FORWARD) == both;
-            std::exit(direct && recursive && memo ? 0 : 1);
+            check.expect(Sorting::recursive_sorter_value(2, 5, Sorting::FORWARD) == both,
+                         "memo ignores the direction");
+            return check.ok;
         },
-        ::testing::ExitedWithCode(0), "");
+        true);
 }
 
 bool forwardDir(Sorting::ImplicationDirection d) { return d != Sorting::BACKWARD; }

@@ -87,8 +87,8 @@ UniqueFd openFile(const std::filesystem::path& path, int flags, const char* purp
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int error = errno;
-        throw std::ios_base::failure("Cannot open " + quoted(path) + " for " + purpose + ": " +
-                                         systemMessage(error),
+        // The error code's text is appended by the exception itself.
+        throw std::ios_base::failure("Cannot open " + quoted(path) + " for " + purpose,
                                      std::error_code(error, std::generic_category()));
     }
     return UniqueFd(fd);

@@ -257,6 +257,20 @@ TEST(FileWriterPaths, RefusalsTouchNothing) {
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
+TEST(FileWriterPaths, UnopenablePathNamesTheFileAndTheReasonOnce) {
+    TempDir dir;
+    try {
+        FileWriter writer(dir.path());
+        FAIL() << "a directory opened for writing";
+    } catch (const std::runtime_error& error) {
+        const std::string text = error.what();
+        const std::string reason = std::generic_category().message(EISDIR);
+        EXPECT_NE(text.find(dir.path().string()), std::string::npos) << text;
+        EXPECT_EQ(text.find(reason), text.rfind(reason)) << text;
+        EXPECT_NE(text.find(reason), std::string::npos) << text;
+    }
+}
+
 TEST(FileWriterPaths, ConstructionEmptiesAnExistingFile) {
     TempDir dir;
     writeBytes(dir / "old.cnf", "old content\n");
