@@ -105,6 +105,11 @@ std::unique_ptr<Korvanel::Clause> clauseOrNull(Korvanel::Clause clause, bool kep
 
 }  // namespace
 
+DimacsVariablePool& expressions_detail::requirePool(const std::shared_ptr<DimacsVariablePool>& pool) {
+    if (!pool) throw std::invalid_argument("The variable pool must not be null");
+    return *pool;
+}
+
 int32_t literalToDimacs(const BooleanExpression& literal, DimacsVariablePool& pool) {
     PoolNumbering number{pool};
     return dimacsLiteral(literal, number);
@@ -187,7 +192,9 @@ ClausesIterator::Inner& ClausesIterator::Inner::operator++() {
 }
 
 ClausesIterator::ClausesIterator(BooleanExpression cnf, std::shared_ptr<DimacsVariablePool> pool)
-    : cnf_(std::move(cnf)), pool_(std::move(pool)) {}
+    : cnf_(std::move(cnf)), pool_(std::move(pool)) {
+    expressions_detail::requirePool(pool_);
+}
 
 ClausesIterator::Inner ClausesIterator::begin() const {
     Inner it(pool_);
@@ -202,6 +209,7 @@ ClausesIterator::Inner ClausesIterator::end() const { return Inner(pool_); }
 void add_to_container(const BooleanExpression& expression, const CnfTransformer& cnf_transformer,
                       Korvanel::ClauseContainer& container, std::shared_ptr<DimacsVariablePool> var_pool) {
     if (!cnf_transformer) throw std::bad_function_call();
+    DimacsVariablePool& pool = expressions_detail::requirePool(var_pool);
     const BooleanExpression cnf = cnf_transformer(expression);
-    forEachClause(cnf, *var_pool, [&container](const Korvanel::Clause& clause) { container.add_clause(clause); });
+    forEachClause(cnf, pool, [&container](const Korvanel::Clause& clause) { container.add_clause(clause); });
 }

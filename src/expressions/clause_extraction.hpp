@@ -11,6 +11,11 @@
 #include "expressions/dimacs_variable_pool.hpp"
 #include "expressions/expression.hpp"
 
+namespace expressions_detail {
+// The pool behind a shared pointer; a null pointer is an invalid-argument error.
+DimacsVariablePool& requirePool(const std::shared_ptr<DimacsVariablePool>& pool);
+}  // namespace expressions_detail
+
 // A variable or its negation as a DIMACS literal, numbered by the pool.
 int32_t literalToDimacs(const BooleanExpression& literal, DimacsVariablePool& pool);
 

@@ -1,5 +1,6 @@
 #include "expressions/cnf_plus_shape.hpp"
 
+#include <stdexcept>
 #include <vector>
 
 #include "expressions/expression_kinds.hpp"
@@ -29,10 +30,11 @@ bool passesAll(Check first) {
                 case 0: break;
                 case 1: checks.push_back({Test::Cnf, &std::get<1>(i), nullptr}); break;
                 case 2: checks.push_back({Test::Integer, nullptr, &std::get<2>(i)->operand}); break;
-                default:
+                case 3:
                     checks.push_back({Test::Integer, nullptr, &std::get<3>(i)->rhs});
                     checks.push_back({Test::Integer, nullptr, &std::get<3>(i)->lhs});
                     break;
+                default: throw std::runtime_error("unreachable (is_int_expression_for_cnf_plus)");
             }
             continue;
         }

@@ -75,10 +75,10 @@ int64_t add_to_weighted_container(const IntegerExpression& obj, const BooleanExp
                                   Korvanel::WClauseContainer& container,
                                   std::shared_ptr<DimacsVariablePool> var_pool) {
     if (!cnf_transformer) throw std::bad_function_call();
+    DimacsVariablePool& pool = requirePool(var_pool);
     BooleanExpression hard = cnf_transformer(subject_to);
     const Terms terms = splitTerms(obj);
 
-    DimacsVariablePool& pool = *var_pool;
     std::vector<BooleanExpression> definitions;
     int64_t result = 0;
     for (auto [c, e] : terms) {

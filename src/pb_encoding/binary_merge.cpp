@@ -13,7 +13,11 @@ using PBEnc::Sorting;
 
 namespace {
 
-bool isPowerOfTwo(int64_t w) { return w > 0 && (w & (w - 1)) == 0; }
+// As the split variant decides it: floor(log2 w) = log2 w in double precision.
+bool isPowerOfTwo(int64_t w) {
+    const double log = std::log2(static_cast<double>(w));
+    return std::floor(log) == log;
+}
 
 std::vector<int> everySecond(const std::vector<int>& outputs) {
     std::vector<int> carry;

@@ -56,9 +56,13 @@ F rawNode(uint64_t key, uint32_t kind, std::initializer_list<const F*> args) {
     if (cached) {
         if (F found = lookup(key, kind, args)) return found;
     }
-    FormulaClass::nodes.clear();
-    for (const F* arg : args) FormulaClass::nodes.push_back(*arg);
+    // The children are collected before the scratch list lets go of the
+    // previous ones, which may be the only owners of an argument.
+    std::vector<F> children;
+    children.reserve(args.size());
+    for (const F* arg : args) children.push_back(*arg);
     const uint32_t data = FormulaClass::drawCode();
+    FormulaClass::nodes.swap(children);
     F node = std::make_shared<FormulaClass>(kind, data, FormulaClass::nodes);
     if (cached) FormulaClass::formula_cache[key].push_back(node);
     return node;

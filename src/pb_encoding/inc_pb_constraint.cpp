@@ -11,11 +11,9 @@ IncPBConstraint::IncPBConstraint(const std::vector<PBEnc::WeightedLit>& literals
 IncPBConstraint::IncPBConstraint(const std::vector<PBEnc::WeightedLit>& literals, PBEnc::Comparator comparator,
                                  int64_t bound)
     : weighted_literals(literals), comparator(comparator) {
-    if (comparator == PBEnc::Comparator::LEQ) {
-        leq = init_leq = bound;
-    } else {
-        geq = init_geq = bound;
-    }
+    if (comparator != PBEnc::GEQ) leq = init_leq = bound;
+    // A range given by one bound is the equality, as for the plain constraint.
+    if (comparator != PBEnc::Comparator::LEQ) geq = init_geq = bound;
 }
 
 void IncPBConstraint::addConditionals(std::vector<int32_t> lits) {

@@ -16,6 +16,8 @@ public:
     IncPBConstraint();
     IncPBConstraint(const std::vector<PBEnc::WeightedLit>& literals, PBEnc::Comparator comparator, int64_t leq,
                     int64_t geq);
+    // The bound is the upper bound of LEQ, the lower bound of GEQ and both
+    // bounds of BOTH.
     IncPBConstraint(const std::vector<PBEnc::WeightedLit>& literals, PBEnc::Comparator comparator, int64_t bound);
     virtual ~IncPBConstraint() = default;
 

@@ -1,5 +1,6 @@
 #include "pb_encoding/inc_simple_pb_constraint.hpp"
 
+#include <limits>
 #include <stdexcept>
 
 #include "pb_encoding/clause_database.hpp"
@@ -23,6 +24,14 @@ IncSimplePBConstraint::IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, 
 
 namespace {
 
+// Translation of a bound by the normalisation constant, saturating instead
+// of wrapping (a saturated bound is still looser or tighter than any other).
+int64_t translated(int64_t bound, int64_t offset) {
+    int64_t result;
+    if (!__builtin_add_overflow(bound, offset, &result)) return result;
+    return offset > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
 IncrementalData& requireData(const std::shared_ptr<IncrementalData>& data) {
     if (!data) throw std::logic_error("incremental constraint has no encoding to tighten");
     return *data;
@@ -31,7 +40,7 @@ IncrementalData& requireData(const std::shared_ptr<IncrementalData>& data) {
 }  // namespace
 
 void IncSimplePBConstraint::encodeNewLeq(int64_t newLeq, ClauseDatabase& formula, AuxVarManager& auxvars) {
-    leq = newLeq + normalized_offset;
+    leq = translated(newLeq, normalized_offset);
     if (leq >= init_leq) {
         leq = init_leq;
         return;
@@ -50,7 +59,7 @@ void IncSimplePBConstraint::encodeNewLeq(int64_t newLeq, ClauseDatabase& formula
 }
 
 void IncSimplePBConstraint::encodeNewGeq(int64_t newGeq, ClauseDatabase& formula, AuxVarManager& auxvars) {
-    geq = newGeq + normalized_offset;
+    geq = translated(newGeq, normalized_offset);
     if (geq <= init_geq) {
         geq = init_geq;
         return;

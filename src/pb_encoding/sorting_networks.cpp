@@ -1,5 +1,6 @@
 #include "pb_encoding/sorting_networks.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <limits>
@@ -234,6 +235,21 @@ void SortingNetworks::encode(const SimplePBConstraint& constraint, ClauseDatabas
 
 void SortingNetworks::optimizeBase(std::vector<int64_t>& seq, int32_t carry, int32_t cost,
                                    std::vector<int32_t>& base, int32_t& bestCost, std::vector<int32_t>& bestBase) {
+    SearchedStates searched;
+    searchBase(seq, carry, cost, 1, base, bestCost, bestBase, searched);
+}
+
+// The plain depth-first search, with three cuts that never drop a base the
+// full search would take (it replaces the best only on a strictly lower
+// cost, and every cut subtree holds only bases costing at least the best):
+// - no weights left: every extension costs at least as much as stopping;
+// - every remaining weight adds at least 1 to any base below this node;
+// - a node whose weights were already searched (same radix product) with a
+//   carry and cost no larger: its bases cost at least as much, position by
+//   position, and it was searched before this one.
+void SortingNetworks::searchBase(const std::vector<int64_t>& seq, int32_t carry, int32_t cost, uint64_t product,
+                                 std::vector<int32_t>& base, int32_t& bestCost, std::vector<int32_t>& bestBase,
+                                 SearchedStates& searched) {
     if (cost >= bestCost) return;
     const std::optional<int64_t> sum = checkedSum(seq);
     if (!sum) return;
@@ -241,11 +257,26 @@ void SortingNetworks::optimizeBase(std::vector<int64_t>& seq, int32_t carry, int
         bestBase = base;
         bestCost = static_cast<int32_t>(cost + *sum);
     }
+    if (seq.empty() || cost + static_cast<int64_t>(seq.size()) >= bestCost) return;
+
+    auto& states = searched[product];
+    for (const auto& [seenCarry, seenCost] : states)
+        if (seenCarry <= carry && seenCost <= cost) return;
+    states.erase(std::remove_if(states.begin(), states.end(),
+                                [&](const std::pair<int32_t, int32_t>& s) {
+                                    return s.first >= carry && s.second >= cost;
+                                }),
+                 states.end());
+    states.emplace_back(carry, cost);
+
     std::vector<int64_t> next;
     for (int p : primes) {
         const int64_t rest = carry + splitByRadix(seq, p, next);
+        uint64_t nextProduct = 0;  // irrelevant once the product overflows: no weight is left then
+        if (__builtin_mul_overflow(product, static_cast<uint64_t>(p), &nextProduct)) nextProduct = 0;
         base.push_back(p);
-        optimizeBase(next, clampCost(rest / p), clampCost(cost + rest), base, bestCost, bestBase);
+        searchBase(next, clampCost(rest / p), clampCost(cost + rest), nextProduct, base, bestCost, bestBase,
+                   searched);
         base.pop_back();
     }
 }
@@ -255,12 +286,14 @@ std::vector<int32_t> SortingNetworks::chooseBase(const std::vector<int64_t>& wei
     std::vector<int32_t> bestBase;
     if (const std::optional<int64_t> total = checkedSum(weights); total && *total <= kNoCost - 1)
         bestCost = static_cast<int32_t>(*total);
+    SearchedStates searched;
     std::vector<int64_t> next;
     std::vector<int32_t> base;
     for (int p : primes) {
         const int64_t rest = splitByRadix(weights, p, next);
         base.assign({p});
-        optimizeBase(next, clampCost(rest / p), clampCost(rest), base, bestCost, bestBase);
+        searchBase(next, clampCost(rest / p), clampCost(rest), static_cast<uint64_t>(p), base, bestCost, bestBase,
+                   searched);
     }
     return bestBase;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "pb_encoding/encoder.hpp"
@@ -32,5 +34,13 @@ public:
     const std::vector<int>& getPrimes() const { return primes; }
 
 private:
+    // (carry, cost) pairs already searched, by the product of the radices
+    // taken since the search's root (which fixes the remaining weights).
+    using SearchedStates = std::unordered_map<uint64_t, std::vector<std::pair<int32_t, int32_t>>>;
+
+    void searchBase(const std::vector<int64_t>& seq, int32_t carry, int32_t cost, uint64_t product,
+                    std::vector<int32_t>& base, int32_t& bestCost, std::vector<int32_t>& bestBase,
+                    SearchedStates& searched);
+
     std::vector<int> primes;
 };

@@ -11,6 +11,14 @@ namespace {
 
 uint64_t tableMaxSize() { return std::vector<int32_t>().max_size(); }
 
+// a * b, held at the 64-bit limits instead of wrapping, so that a huge
+// table is never estimated as small (or as declined).
+int64_t saturatedProduct(int64_t a, int64_t b) {
+    int64_t result;
+    if (!__builtin_mul_overflow(a, b, &result)) return result;
+    return (a < 0) != (b < 0) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+
 }  // namespace
 
 SWC_Encoder::SWC_Encoder(std::shared_ptr<PBConfigClass> config) : Encoder(config) {}
@@ -37,13 +45,13 @@ void SWC_Encoder::encode(const std::shared_ptr<IncSimplePBConstraint>& constrain
 }
 
 int64_t SWC_Encoder::encodingValue(const SimplePBConstraint& constraint) {
-    const int64_t m = static_cast<int64_t>(constraint.getN()) * constraint.getLeq();
-    return valueFunction(constraint.getComparator() == PBEnc::BOTH ? 4 * m : 2 * m, m);
+    const int64_t m = saturatedProduct(constraint.getN(), constraint.getLeq());
+    return valueFunction(saturatedProduct(constraint.getComparator() == PBEnc::BOTH ? 4 : 2, m), m);
 }
 
 int64_t SWC_Encoder::encodingValue(const std::shared_ptr<IncSimplePBConstraint>& constraint) {
-    const int64_t m = static_cast<int64_t>(constraint->getN()) * constraint->getLeq();
-    return valueFunction(4 * m, m);
+    const int64_t m = saturatedProduct(constraint->getN(), constraint->getLeq());
+    return valueFunction(saturatedProduct(4, m), m);
 }
 
 void SWC_Encoder::encode_intern(const SimplePBConstraint& constraint, ClauseDatabase& formula,

@@ -124,12 +124,16 @@ TEST(ExprClauseExtraction, TransformerAndPool) {
     Korvanel::CnfFormula formula;
     EXPECT_THROW(add_to_container(a, CnfTransformer{}, formula, pool), std::bad_function_call);
     EXPECT_TRUE(pool->name_to_id.empty());
-
+    // A null pool is refused before the transformer runs.
     int calls = 0;
     CnfTransformer counting = [&calls](const BooleanExpression& e) {
         ++calls;
         return modref(e, NamedAuxiliaries().fn());
     };
+    EXPECT_THROW(add_to_container(a, counting, formula, nullptr), std::invalid_argument);
+    EXPECT_THROW(ClausesIterator(a, nullptr), std::invalid_argument);
+    EXPECT_EQ(calls, 0);
+
     add_to_container(If(a, b), counting, formula, pool);
     add_to_container(And(b, c), counting, formula, pool);
     EXPECT_EQ(calls, 2);

@@ -76,6 +76,21 @@ TEST(ExprCnfPlusToCnf, ConstantComparisonsFoldWithoutEncoding) {
     EXPECT_EQ(cnfPlusToCnfTseitin(LessOrEqual(3, 2), NewAuxFn{}), BooleanExpression{false});
     EXPECT_EQ(cnfPlusToCnfTseitin(LessThan(1, 2), NewAuxFn{}), BooleanExpression{true});
     EXPECT_EQ(text(cnfPlusToCnfTseitin(And(a, Or(Not(b), c)), NewAuxFn{})), "(a) & ((~(b)) | (c))");
+    // A zero coefficient cannot lift the sum above the bound.
+    EXPECT_EQ(cnfPlusToCnfTseitin(LessOrEqual(Multiply(0, num(x)), 0), NewAuxFn{}), BooleanExpression{true});
+}
+
+TEST(ExprCnfPlusToCnf, ExactEncodings) {
+    const std::vector<std::pair<BooleanExpression, std::string>> cases{
+        // Split into x <= 1 (always true) and x >= 1.
+        {Equal(num(x), 1), "(1) & (x)"},
+        // Two clauses inside an OR: an auxiliary implies them.
+        {Or(a, LessOrEqual(Add(num(x), num(y)), 0)), "((a) | (t0)) & (((~(t0)) | (~(y))) & ((~(t0)) | (~(x))))"},
+    };
+    for (const auto& [input, expected] : cases) {
+        NamedAuxiliaries aux;
+        EXPECT_EQ(text(cnfPlusToCnfTseitin(input, aux.fn())), expected);
+    }
 }
 
 TEST(ExprCnfPlusToCnf, ShapeErrors) {
@@ -118,6 +133,29 @@ TEST(ExprModref, ExactGroups) {
     for (const auto& [input, expected] : cases) {
         NamedAuxiliaries aux;
         EXPECT_EQ(text(modref(input, aux.fn())), expected);
+    }
+
+    const BooleanExpression d = var("d");
+    const std::vector<std::pair<BooleanExpression, std::string>> drawOrder{
+        // At each node the right operand is named first: t0 = a & b (the
+        // left operand of the sum), t1 = c | d (met later, inside the
+        // product). 2 t1 + t0 <= 1 forces ~t1, so t1 gets c | d -> t1 only;
+        // t0 occurs nowhere and gets no definition.
+        {LessOrEqual(Add(num(And(a, b)), Multiply(2, num(Or(c, d)))), 1),
+         "((t2) & ((~(t2)) | (~(t1)))) & (((~(d)) | (t1)) & ((~(c)) | (t1)))"},
+        // The definition of t0 holds a comparison: the recursive call names it t2.
+        {LessOrEqual(num(And(a, LessOrEqual(num(x), 0))), 0),
+         "(((t1) & ((~(t1)) | (~(t0)))) & (((~(a)) | (t2)) | (t0))) & ((~(t2)) | (x))"},
+        // t0 occurs both ways in the Tseitin definition of t1: an equivalence.
+        {Or(And(LessOrEqual(num(x), 0), a), And(b, c)),
+         "((((t1) | (c)) & ((t1) | (b))) & ((((~(t1)) | (a)) & ((~(t1)) | (t0))) & ((t1) | ((~(t0)) | (~(a)))))) & "
+         "(((~(t0)) | (~(x))) & ((t0) | (x)))"},
+    };
+    for (const auto& [input, expected] : drawOrder) {
+        NamedAuxiliaries named;
+        const BooleanExpression cnf = modref(input, named.fn());
+        EXPECT_EQ(text(cnf), expected);
+        EXPECT_EQ(expression_kit::cnfAgreesWithEvaluate(input, cnf, {"a", "b", "c", "d", "x"}), "") << expected;
     }
 
     NamedAuxiliaries aux;

@@ -58,7 +58,12 @@ TEST(ExprEvaluation, ComparisonsDoNotWrap) {
 }
 
 TEST(ExprEvaluation, MissingVariableAndBadOperatorFail) {
-    EXPECT_THROW(evaluate(x, {}), std::out_of_range);
+    try {
+        evaluate(x, {});
+        ADD_FAILURE();
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "map::at");
+    }
     // Both operands are always evaluated.
     EXPECT_THROW(evaluate(Or(true, x), {}), std::out_of_range);
     const BooleanExpression bad = BinaryOperation::create(static_cast<BinaryOperation::Type>(9), true, true);
@@ -71,6 +76,38 @@ TEST(ExprEvaluation, MissingVariableAndBadOperatorFail) {
     EXPECT_THROW(toString(bad), std::runtime_error);
     EXPECT_THROW(evaluateInteger(UnaryIntegerOperation::create(static_cast<UnaryIntegerOperation::Type>(3), 1), {}),
                  std::runtime_error);
+}
+
+// A negation checks its operator before its operand, a binary node after both.
+TEST(ExprEvaluation, OperatorCheckedBeforeOrAfterOperands) {
+    const auto badNot = [](const BooleanExpression& operand) {
+        return BooleanExpression{UnaryOperation::create(static_cast<UnaryOperation::Type>(7), operand)};
+    };
+    const auto badMinus = [](const IntegerExpression& operand) {
+        return IntegerExpression{UnaryIntegerOperation::create(static_cast<UnaryIntegerOperation::Type>(3), operand)};
+    };
+    const auto badCompare = [](const IntegerExpression& lhs, const IntegerExpression& rhs) {
+        return BooleanExpression{
+            PseudoBooleanOperation::create(static_cast<PseudoBooleanOperation::Type>(9), lhs, rhs)};
+    };
+    const IntegerExpression badProduct =
+        BinaryIntegerOperation::create(static_cast<BinaryIntegerOperation::Type>(5), num(x), 1);
+    const std::vector<std::pair<BooleanExpression, std::string>> cases{
+        {badNot(x), "unreachable!"},
+        {BinaryOperation::create(static_cast<BinaryOperation::Type>(9), x, true), "map::at"},
+        {badCompare(num(x), 1), "map::at"},
+        {badCompare(1, 1), "unreachable!"},
+        {LessThan(badMinus(num(x)), 1), "unreachable!"},
+        {LessThan(badProduct, 1), "map::at"},
+    };
+    for (const auto& [expression, message] : cases) {
+        try {
+            evaluate(expression, {});
+            ADD_FAILURE() << message;
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), message.c_str());
+        }
+    }
 }
 
 TEST(ExprPrinting, FullyParenthesisedText) {

@@ -25,6 +25,7 @@ TEST(ExprNodes, BuildersKeepEveryNodeAndShareOperands) {
     EXPECT_EQ(lt.index(), 3u);
     EXPECT_EQ(std::get<3>(lt)->type, PseudoBooleanOperation::Type::LESS_THAN);
     EXPECT_EQ(std::get<3>(lt)->lhs, num(x));
+    EXPECT_EQ(std::get<3>(lt)->rhs, IntegerExpression{4});
     // A comparison is a Boolean operand and a summand.
     EXPECT_EQ(std::get<2>(And(lt, Not(lt)))->lhs, lt);
     EXPECT_EQ(std::get<1>(std::get<3>(Add(num(lt), 1))->lhs), lt);

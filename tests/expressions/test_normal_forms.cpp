@@ -7,6 +7,7 @@
 #include "expressions/cnf_plus_shape.hpp"
 #include "expressions/implication_removal.hpp"
 #include "expressions/nnf_plus.hpp"
+#include "expressions/value_stack.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -61,6 +62,30 @@ TEST(ExprNnfPlus, WorkedResults) {
     EXPECT_EQ(text(toNnfPlus(LessThan(Add(num(If(a, b)), 1), 2), false)), "(((a) -> (b)) + (1)) < (2)");
 }
 
+TEST(ExprNnfPlus, LeavesComeBackAsThemselves) {
+    EXPECT_EQ(std::get<0>(toNnfPlus(x, true)).get(), std::get<0>(x).get());
+    EXPECT_EQ(toNnfPlus(true, true), BooleanExpression{true});
+    // A comparison is a new node with the same operator and operands.
+    const BooleanExpression cmp = LessThan(p, q);
+    for (const bool transformOperands : {true, false}) {
+        const BooleanExpression result = toNnfPlus(cmp, transformOperands);
+        const auto& node = *std::get<3>(result);
+        EXPECT_NE(&node, std::get<3>(cmp).get());
+        EXPECT_EQ(node.type, PseudoBooleanOperation::Type::LESS_THAN);
+        EXPECT_EQ(text(result), text(cmp));
+    }
+    EXPECT_EQ(std::get<3>(toNnfPlus(cmp, false))->lhs, p);
+}
+
+TEST(ExprValueStack, PopsFailOnEmptyOrIntegerValues) {
+    std::vector<IntegerExpression> values;
+    EXPECT_EQ(errorOf([&] { popValue(values); }), "Empty vector");
+    EXPECT_EQ(errorOf([&] { popBooleanValue(values); }), "Empty vector");
+    values = {IntegerExpression{3}};
+    EXPECT_THROW(popBooleanValue(values), std::bad_variant_access);
+    EXPECT_TRUE(values.empty());
+}
+
 TEST(ExprNnfPlus, RefusesXorAndImplications) {
     EXPECT_EQ(errorOf([] { toNnfPlus(Xor(a, b), true); }), "Invalid operation when converting to NNF+");
     EXPECT_EQ(errorOf([] { toNnfPlus(If(a, b), true); }), "Invalid operation when converting to NNF+");
@@ -98,11 +123,20 @@ TEST(ExprCnfPlus, TseitinExactForms) {
     EXPECT_EQ(text(nnfPlusToCnfPlusTseitin(And(Or(a, b), c), NewAuxFn{})), "((a) | (b)) & (c)");
     EXPECT_THROW(nnfPlusToCnfPlusTseitin(Or(And(a, b), And(c, d)), NewAuxFn{}), std::bad_function_call);
 
-    // A comparison is not a literal here: the conjunction gets an auxiliary.
-    NamedAuxiliaries cmp;
-    const BooleanExpression result = nnfPlusToCnfPlusTseitin(Or(LessOrEqual(p, 1), And(c, d)), cmp.fn());
-    EXPECT_EQ(cmp.calls(), 1);
-    EXPECT_TRUE(is_cnf_plus(result));
+    const std::vector<std::pair<BooleanExpression, std::string>> cases{
+        // A comparison is not a literal here: the conjunction gets an auxiliary.
+        {Or(LessOrEqual(p, 1), And(c, d)),
+         "((((a) + (1)) <= (1)) | (t0)) & "
+         "((((~(t0)) | (d)) & ((~(t0)) | (c))) & ((t0) | ((~(c)) | (~(d)))))"},
+        // A conjunction beside a clause: named, then OR-ed with the clause.
+        {Or(And(a, b), Or(c, d)),
+         "((t0) | ((c) | (d))) & ((((~(t0)) | (b)) & ((~(t0)) | (a))) & ((t0) | ((~(a)) | (~(b)))))"},
+    };
+    for (const auto& [input, expected] : cases) {
+        NamedAuxiliaries named;
+        EXPECT_EQ(text(nnfPlusToCnfPlusTseitin(input, named.fn())), expected);
+        EXPECT_EQ(named.calls(), 1);
+    }
     EXPECT_EQ(errorOf([] { nnfPlusToCnfPlusTseitin(Xor(a, b), NamedAuxiliaries().fn()); }),
               "Invalid operation ((a) ^ (b) is not valid NNF+)");
 }
@@ -119,6 +153,18 @@ TEST(ExprCnfPlus, DefinitionsJoinInIntroductionOrder) {
     const auto& inner = *std::get<2>(top.lhs);
     EXPECT_NE(text(inner.rhs).find("t0"), std::string::npos);
     EXPECT_TRUE(is_cnf_plus(result));
+
+    // The definition of t0 needs t2, drawn after t1: definitions join in
+    // the order t0, t1, t2.
+    NamedAuxiliaries nested;
+    const BooleanExpression e2 = And(Or(And(Or(a, b), Or(c, d)), And(x, y)), Or(And(x, y), And(a, c)));
+    EXPECT_EQ(text(nnfPlusToCnfPlusTseitin(e2, nested.fn())),
+              "((((((t0) | (y)) & ((t0) | (x))) & (((t1) | (c)) & ((t1) | (a)))) & "
+              "((((~(t0)) | ((c) | (d))) & ((~(t0)) | ((a) | (b)))) & "
+              "(((t0) | ((t2) | (~(c)))) & ((t0) | ((t2) | (~(d))))))) & "
+              "((((~(t1)) | (y)) & ((~(t1)) | (x))) & ((t1) | ((~(x)) | (~(y)))))) & "
+              "((((~(t2)) | (~(b))) & ((~(t2)) | (~(a)))) & ((t2) | ((a) | (b))))");
+    EXPECT_EQ(nested.calls(), 3);
 }
 
 TEST(ExprCnfPlus, RandomExpressionsKeepTheirTruthTable) {

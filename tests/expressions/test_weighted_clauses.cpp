@@ -94,6 +94,24 @@ TEST(ExprWeightedClauses, ReificationAndHardClauses) {
     // Soft clauses first, then the hard constraint, then the definition aux -> a & b.
     const Calls expected{{5, {1}}, {1, {2}}, {hard, {3, 4}}, {hard, {-1, 5}}, {hard, {-1, 4}}};
     EXPECT_EQ(recorder.calls, expected);
+
+    struct Case {
+        IntegerExpression obj;
+        int64_t result;
+        Calls calls;
+    };
+    const std::vector<Case> cases{
+        // A comparison is reified: soft [aux], hard aux -> (t -> ~x) with t = aux_k naming x <= 0.
+        {num(LessOrEqual(num(x), 0)), 0, {{1, {1}}, {hard, {-1, 2}}, {hard, {-2, -3}}}},
+        // The negated term ~(a & b) transforms into one clause: no reification.
+        {Multiply(-2, num(And(a, b))), -2, {{2, {-1, -2}}}},
+    };
+    for (const Case& test : cases) {
+        Recorder calls;
+        EXPECT_EQ(add_to_weighted_container(test.obj, true, toCnf(), calls, std::make_shared<DimacsVariablePool>()),
+                  test.result);
+        EXPECT_EQ(calls.calls, test.calls) << text(test.obj);
+    }
 }
 
 TEST(ExprWeightedClauses, Errors) {
@@ -114,6 +132,8 @@ TEST(ExprWeightedClauses, Errors) {
     EXPECT_THROW(add_to_weighted_container(num(x), true, CnfTransformer{}, recorder,
                                            std::make_shared<DimacsVariablePool>()),
                  std::bad_function_call);
+    EXPECT_THROW(add_to_weighted_container(num(x), true, identity(), recorder, nullptr), std::invalid_argument);
+    EXPECT_TRUE(recorder.calls.empty());
 }
 
 // For every assignment satisfying the hard clauses, the returned constant

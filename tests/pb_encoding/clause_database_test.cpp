@@ -122,6 +122,10 @@ TEST(ClauseDatabaseTest, LastConstructedDatabaseSetsFormulaConfiguration) {
     EXPECT_EQ(FormulaClass::config, cached);
     VectorClauseDatabase second(dedup);
     EXPECT_EQ(FormulaClass::config, dedup);
+    // Formulas follow the second configuration (cache off), whichever
+    // database they go to.
+    const auto x = FormulaClass::newLiteral(1), y = FormulaClass::newLiteral(2);
+    EXPECT_NE(FormulaClass::newAND(x, y)->data, FormulaClass::newAND(x, y)->data);
     // Each database keeps following its own configuration.
     first.addClause({1, 1});
     second.addClause({1, 1});

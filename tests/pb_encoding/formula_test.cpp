@@ -80,6 +80,18 @@ TEST(FormulaClassTest, NodeCounterFailsBeforeCodesWrap) {
         false);
 }
 
+// An argument whose last owner is the constructors' scratch list survives
+// the construction that replaces that list.
+TEST(FormulaClassTest, ArgumentOwnedOnlyByScratchList) {
+    useConfig(false);
+    const F inner = FormulaClass::newAND(lit(1), lit(2));
+    const uint32_t firstCode = FormulaClass::nodes[0]->data;
+    const F outer = FormulaClass::newAND(FormulaClass::nodes[0], inner);
+    EXPECT_EQ(outer->children[0]->data, firstCode);
+    EXPECT_EQ(FormulaClass::nodes.size(), 2u);
+    EXPECT_EQ(FormulaClass::nodes[1], inner);
+}
+
 TEST(FormulaClassTest, LiteralNodesRejectUnrepresentableLiterals) {
     EXPECT_THROW(lit(0), std::invalid_argument);
     EXPECT_THROW(lit(1 << 30), std::invalid_argument);
@@ -90,8 +102,10 @@ TEST(FormulaClassTest, LiteralNodesRejectUnrepresentableLiterals) {
 TEST(FormulaClassTest, CacheSharesEqualConstructions) {
     const F x = lit(1), y = lit(2);
     useConfig(true);
+    const int32_t before = FormulaClass::id;
     const F a = FormulaClass::newAND(x, y);
     EXPECT_EQ(FormulaClass::newAND(x, y), a);
+    EXPECT_EQ(FormulaClass::id, before + 1);
     EXPECT_EQ(~a, ~a);
     EXPECT_EQ((~a)->data, a->data ^ 1u);
     EXPECT_NE(FormulaClass::newEquiv(x, y), a);  // same key, other kind

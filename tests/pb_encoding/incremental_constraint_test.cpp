@@ -2,6 +2,7 @@
 // constant, misuse, and the simple incremental data kinds.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -101,6 +102,25 @@ TEST(IncPBConstraintTest, BoundsAreTranslatedByTheNormalisationConstant) {
     EXPECT_EQ(g.data->calls, (std::vector<std::string>{"geq 5 conds 1 active 0"}));
 }
 
+// Bounds after translation that ask nothing of the incremental data, and
+// translations beyond 64 bits.
+TEST(IncSimplePBConstraintTest, BoundsThatAddNothing) {
+    Fixture f;
+    auto s = f.simple(PBEnc::BOTH, 8, -3, 0);
+    s->encodeNewGeq(-1, f.db, f.aux);  // above the initial -3, but not above 0
+    EXPECT_EQ(s->getGeq(), -1);
+    s->encodeNewGeq(-5, f.db, f.aux);  // not above the initial bound
+    EXPECT_EQ(s->getGeq(), -3);
+
+    auto shifted = f.simple(PBEnc::BOTH, 8, 0, 5);
+    shifted->encodeNewLeq(std::numeric_limits<int64_t>::max(), f.db, f.aux);
+    EXPECT_EQ(shifted->getLeq(), 8);
+    shifted->encodeNewGeq(std::numeric_limits<int64_t>::max(), f.db, f.aux);  // beyond the upper bound
+    EXPECT_TRUE(f.db.isSetToUnsat());
+    EXPECT_EQ(f.db.getClauses(), (Clauses{{-7}}));
+    EXPECT_TRUE(f.data->calls.empty());
+}
+
 TEST(IncPBConstraintTest, DualEncodedConstraintUsesItsHalves) {
     Fixture f;
     IncPBConstraint range(f.lits, PBEnc::BOTH, 8, 2);
@@ -154,6 +174,14 @@ TEST(IncPBConstraintTest, ConstructionAndDerivedConstraints) {
     IncPBConstraint geq({{1, 1}}, PBEnc::GEQ, 3);
     EXPECT_EQ(geq.getGeq(), 3);
     EXPECT_EQ(geq.getLeq(), 0);
+    IncPBConstraint leq({{1, 1}}, PBEnc::LEQ, 3);
+    EXPECT_EQ(leq.getLeq(), 3);
+    EXPECT_EQ(leq.getGeq(), 0);
+    // One bound for a range is the equality.
+    IncPBConstraint equal({{1, 1}, {2, 1}}, PBEnc::BOTH, 1);
+    EXPECT_EQ(equal.getLeq(), 1);
+    EXPECT_EQ(equal.getGeq(), 1);
+    EXPECT_EQ(pbtest::stdoutOf([&] { equal.print(); }), "1 x1 +1 x2 >= 1 =< 1\n");
 }
 
 TEST(IncrementalDataTest, DontCareAndAtMostOneKinds) {

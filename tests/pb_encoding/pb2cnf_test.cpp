@@ -182,11 +182,13 @@ PBEnc::PBConstraint atMostOne(int n) {
 
 TEST(BestEncoder, AtMostOneChoiceBySize) {
     const auto none = [](PBConfigClass&) {};
-    for (int n : {3, 4, 10, 32})
+    for (int n = 3; n <= 32; ++n)
         EXPECT_EQ(announcement(none, atMostOne(n)), "c encode with nested amo encoder\n") << n;
+    for (int n = 33; n <= 64; ++n)
+        EXPECT_EQ(announcement(none, atMostOne(n)), "c encode with k-product amo\n") << n;
     // 64-bit estimates: the naive and bimander figures of 100000 literals
     // must not wrap into small numbers.
-    for (int n : {33, 100, 5000, 100000})
+    for (int n : {100, 5000, 100000})
         EXPECT_EQ(announcement(none, atMostOne(n)), "c encode with k-product amo\n") << n;
 }
 

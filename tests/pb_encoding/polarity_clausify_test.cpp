@@ -74,6 +74,7 @@ TEST(PolarityClausifyTest, ExactClausesOfSmallFormulas) {
     EXPECT_EQ(assertFormula(eq).clauses, (Clauses{{-10, -2, 4}, {-10, 2, -4}, {10}}));
     EXPECT_EQ(assertFormula(~eq).clauses, (Clauses{{10, -2, -4}, {10, 2, 4}, {-10}}));
     const F mono = FormulaClass::newMonotonic_ITE(c, t, e);
+    EXPECT_EQ(assertFormula(mono).clauses, (Clauses{{4, -10}, {2, -1, -10}, {10}}));
     EXPECT_EQ(assertFormula(~mono).clauses, (Clauses{{4, -10}, {2, -1, -10}, {-10}}));
 }
 

@@ -78,6 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ZeroBound", PBConstraint({{1, 2}, {-2, 3}}, PBEnc::LEQ, 0), DONTCARE, {{2}, {-1}}, 6},
         Case{"EmptyRange", PBConstraint(ones({1, 2, 3}), PBEnc::BOTH, 1, 2), DONTCARE, {{}}, 6},
         Case{"LowerAboveSum", PBConstraint(ones({1, 2}), PBEnc::BOTH, 5, 3), DONTCARE, {{}}, 6},
+        // Ranges: upper bound at the sum (re-encoded as the lower bound), lower
+        // bound 0 (only the upper bound is left), and a range of unit weights.
+        Case{"RangeUpToTheSum", PBConstraint(ones({1, 2, 3}), PBEnc::BOTH, 5, 2), AMO, {}, 7},
+        Case{"RangeFromZero", PBConstraint({{1, 2}, {2, 1}, {3, 1}, {4, 1}}, PBEnc::BOTH, 2, 0), PB,
+             {}, 9},
+        Case{"RangeFromZeroNotAll", PBConstraint(ones({1, 2, 3}), PBEnc::BOTH, 2, 0), DONTCARE,
+             {{-3, -2, -1}}, 5},
+        Case{"RangeOfOnes", PBConstraint(ones({1, 2, 3, 4, 5}), PBEnc::BOTH, 3, 2), AMK, {}, 8},
         Case{"AlwaysBelow", PBConstraint({{1, 2}, {2, 2}, {3, 2}}, PBEnc::LEQ, 6), DONTCARE, {}, 6}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "pb_encoding/counting_clause_database.hpp"
 #include "pb_encoding/sorting_networks.hpp"
 #include "pb_encoding/vector_clause_database.hpp"
 #include "support/child_process.hpp"
@@ -41,7 +42,13 @@ TEST_P(BaseChoiceTest, PicksTheCheapestBaseFoundFirst) {
 INSTANTIATE_TEST_SUITE_P(Cases, BaseChoiceTest,
                          testing::Values(BaseCase{{1, 1, 1, 1, 1}, {}, 5}, BaseCase{{3, 3, 3}, {3}, 3},
                                          BaseCase{{1, 2, 4, 8}, {2, 2, 2}, 4}, BaseCase{{2, 3}, {2}, 3},
-                                         BaseCase{{6, 6}, {2, 3}, 2}));
+                                         BaseCase{{6, 6}, {2, 3}, 2},
+                                         // a deep search over large weights
+                                         BaseCase{{1000000007, 999999937, 123456789, 987654321, 555555555, 31415926},
+                                                  {3, 3, 2, 2, 2, 3, 17, 3, 7, 2, 2, 2, 5, 2, 2, 5, 2, 2, 2, 2},
+                                                  85},
+                                         BaseCase{{int64_t(1) << 40, (int64_t(1) << 40) + 3, 6},
+                                                  std::vector<int32_t>(40, 2), 8}));
 
 TEST(SortingNetworksTest, EstimateAndRadices) {
     auto config = defaultConfig();
@@ -97,6 +104,26 @@ TEST(SortingNetworksTest, ExactClausesOfAnAtMostOne) {
             const std::vector<std::vector<int>> expected{{-12, -2}, {-12, -1}, {11, -3, 12}, {-10, -11},
                                                          {13, -2, -1},  {-10, -13}, {10}};
             return db.getClauses() == expected;
+        },
+        true);
+}
+
+// 2 x1 + 2 x2 + x3 over the base [2]: the upper part is built before the
+// lower one, and a LEQ constraint has no lower part (codes from load time).
+TEST(SortingNetworksTest, UpperPartBuiltFirst) {
+    pbtest::expectInChild(
+        [] {
+            auto config = defaultConfig();
+            CountingClauseDatabase installs(config);
+            SortingNetworks encoder(config);
+            const std::vector<WeightedLit> lits{{1, 2}, {2, 2}, {3, 1}};
+            const auto both = encoder.buildConstraint(SimplePBConstraint(5, 2, PB, lits, PBEnc::BOTH, 2, 2));
+            const auto upperOnly = encoder.buildConstraint(SimplePBConstraint(5, 2, PB, lits, PBEnc::LEQ, 2));
+            pbtest::Checks check;
+            check.expect(both->data == 32 && both->children.size() == 2, "range node");
+            check.expect(both->children[0]->data == 29 && both->children[1]->data == 24, "lower 29, upper 24");
+            check.expect(upperOnly->data == 48, "upper part only");
+            return check.ok;
         },
         true);
 }

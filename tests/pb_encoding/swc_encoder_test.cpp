@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -64,6 +65,41 @@ TEST(SwcEncoderTest, Estimates) {
     EXPECT_EQ(encoder.encodingValue(both), 60);
     auto inc = std::make_shared<IncSimplePBConstraint>(6, 3, 0, PB, lits, PBEnc::LEQ, 5);
     EXPECT_EQ(encoder.encodingValue(inc), 60);
+    auto incBoth = std::make_shared<IncSimplePBConstraint>(6, 3, 0, PB, lits, PBEnc::BOTH, 5, 1);
+    EXPECT_EQ(encoder.encodingValue(incBoth), 60);
+
+    // Figures beyond 64 bits stay at the limit instead of wrapping.
+    const int64_t huge = int64_t(1) << 61;
+    const SimplePBConstraint wide(3 * huge, huge, PB, lits, PBEnc::LEQ, huge);
+    EXPECT_EQ(encoder.encodingValue(wide), std::numeric_limits<int64_t>::max());
+    auto incWide = std::make_shared<IncSimplePBConstraint>(3 * huge, huge, 0, PB, lits, PBEnc::LEQ, huge);
+    EXPECT_EQ(encoder.encodingValue(incWide), std::numeric_limits<int64_t>::max());
+}
+
+// After an incremental encoding the encoder is back in plain mode: a LEQ
+// constraint gets the incomplete counter again.
+TEST(SwcEncoderTest, PlainEncodingAfterIncrementalOne) {
+    auto config = defaultConfig();
+    std::vector<PBEnc::WeightedLit> lits{{1, 2}, {2, 1}};
+    auto countPlain = [&](SWC_Encoder& encoder) {
+        VectorClauseDatabase db(config);
+        AuxVarManager aux(3);
+        encoder.encode(SimplePBConstraint(3, 2, PB, lits, PBEnc::LEQ, 2), db, aux);
+        return db.getClauses();
+    };
+    SWC_Encoder fresh(config);
+    const Clauses plain = countPlain(fresh);
+
+    SWC_Encoder used(config);
+    VectorClauseDatabase db(config);
+    AuxVarManager aux(3);
+    auto inc = std::make_shared<IncSimplePBConstraint>(3, 2, 0, PB, lits, PBEnc::LEQ, 2);
+    used.encode(inc, db, aux);
+    auto data = std::dynamic_pointer_cast<SWC_Encoder::SWCIncData>(inc->getIncrementalData());
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->getOutputs(), (std::vector<int>{5, 6}));
+    EXPECT_GT(db.getClauses().size(), plain.size());
+    EXPECT_EQ(countPlain(used), plain);
 }
 
 TEST(SwcEncoderTest, EncodesRandomConstraintsExactly) {
