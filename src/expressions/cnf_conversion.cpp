@@ -41,7 +41,7 @@ private:
                 if (!isNegatedVariable(e)) {
                     throw std::runtime_error("Invalid operation (" + toString(e) + " is not a literal)");
                 }
-                values_.push_back(e);
+                values_.push_back(UnaryOperation::create(UnaryOperation::Type::NOT, std::get<1>(e)->operand));
                 return;
             case 2: visitBinary(entry); return;
             default: visitComparison(std::get<3>(e)); return;

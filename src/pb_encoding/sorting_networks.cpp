@@ -21,22 +21,51 @@ int32_t clampCost(int64_t value) {
     return value > kNoCost ? kNoCost : static_cast<int32_t>(value);
 }
 
-// Sum of the weights with a 64-bit running sum; empty when it overflows.
-std::optional<int64_t> checkedSum(const std::vector<int64_t>& weights) {
-    int64_t sum = 0;
+// Weights as (value, multiplicity) groups in ascending value order: the base
+// search only needs the multiset, and deep down most quotients coincide.
+using WeightGroups = std::vector<std::pair<int64_t, int64_t>>;
+
+WeightGroups groupsOf(std::vector<int64_t> weights) {
+    std::sort(weights.begin(), weights.end());
+    WeightGroups groups;
     for (int64_t w : weights) {
-        if (__builtin_add_overflow(sum, w, &sum) || sum < 0) return std::nullopt;
+        if (!groups.empty() && groups.back().first == w)
+            ++groups.back().second;
+        else
+            groups.emplace_back(w, 1);
+    }
+    return groups;
+}
+
+// Sum of the weights; empty when a 64-bit running sum would turn negative.
+std::optional<int64_t> checkedSum(const WeightGroups& groups) {
+    int64_t sum = 0;
+    for (const auto& [value, count] : groups) {
+        int64_t part;
+        if (__builtin_mul_overflow(value, count, &part) || __builtin_add_overflow(sum, part, &sum) || sum < 0)
+            return std::nullopt;
     }
     return sum;
 }
 
+int64_t countOf(const WeightGroups& groups) {
+    int64_t count = 0;
+    for (const auto& group : groups) count += group.second;
+    return count;
+}
+
 // Remainders' sum and the positive quotients of the weights by p.
-int64_t splitByRadix(const std::vector<int64_t>& weights, int p, std::vector<int64_t>& quotients) {
+int64_t splitByRadix(const WeightGroups& groups, int p, WeightGroups& quotients) {
     int64_t rest = 0;
     quotients.clear();
-    for (int64_t w : weights) {
-        rest += w % p;
-        if (w / p > 0) quotients.push_back(w / p);
+    for (const auto& [value, count] : groups) {
+        rest += (value % p) * count;
+        const int64_t q = value / p;
+        if (q <= 0) continue;
+        if (!quotients.empty() && quotients.back().first == q)
+            quotients.back().second += count;
+        else
+            quotients.emplace_back(q, count);
     }
     return rest;
 }
@@ -220,7 +249,32 @@ F buildDigitConstraint(const std::vector<F>& literals, const std::vector<int64_t
 SortingNetworks::SortingNetworks(std::shared_ptr<PBConfigClass>& config)
     : Encoder(config), primes{2, 3, 5, 7, 11, 13, 17} {}
 
-int64_t SortingNetworks::encodingValue(const SimplePBConstraint&) { return config->max_clauses_per_constraint - 1; }
+int64_t SortingNetworks::encodingValue(const SimplePBConstraint& constraint) {
+    // Weights summing below 2^31 - 1 need no search: one sorter will do.
+    int64_t total = 0;
+    bool small = true;
+    std::vector<int64_t> weights;
+    weights.reserve(constraint.getWeightedLiterals().size());
+    for (const auto& wl : constraint.getWeightedLiterals()) {
+        weights.push_back(wl.weight);
+        if (__builtin_add_overflow(total, wl.weight, &total) || total < 0) small = false;
+    }
+    if (!small || total > kNoCost - 1) {
+        int32_t cost = kNoCost;
+        cachedBase(weights, cost);
+        if (cost == kNoCost) return -1;
+    }
+    return config->max_clauses_per_constraint - 1;
+}
+
+const std::vector<int32_t>& SortingNetworks::cachedBase(const std::vector<int64_t>& weights, int32_t& cost) {
+    if (searchedCost < 0 || weights != searchedWeights) {
+        searchedBase = chooseBase(weights, searchedCost);
+        searchedWeights = weights;
+    }
+    cost = searchedCost;
+    return searchedBase;
+}
 
 void SortingNetworks::encode(const SimplePBConstraint& constraint, ClauseDatabase& formula, AuxVarManager& auxvars) {
     if (config->print_used_encodings) std::cout << "c encode with sorting networks" << std::endl;
@@ -236,7 +290,7 @@ void SortingNetworks::encode(const SimplePBConstraint& constraint, ClauseDatabas
 void SortingNetworks::optimizeBase(std::vector<int64_t>& seq, int32_t carry, int32_t cost,
                                    std::vector<int32_t>& base, int32_t& bestCost, std::vector<int32_t>& bestBase) {
     SearchedStates searched;
-    searchBase(seq, carry, cost, 1, base, bestCost, bestBase, searched);
+    searchBase(groupsOf(seq), carry, cost, 1, base, bestCost, bestBase, searched);
 }
 
 // The plain depth-first search, with three cuts that never drop a base the
@@ -247,7 +301,7 @@ void SortingNetworks::optimizeBase(std::vector<int64_t>& seq, int32_t carry, int
 // - a node whose weights were already searched (same radix product) with a
 //   carry and cost no larger: its bases cost at least as much, position by
 //   position, and it was searched before this one.
-void SortingNetworks::searchBase(const std::vector<int64_t>& seq, int32_t carry, int32_t cost, uint64_t product,
+void SortingNetworks::searchBase(const std::vector<std::pair<int64_t, int64_t>>& seq, int32_t carry, int32_t cost, uint64_t product,
                                  std::vector<int32_t>& base, int32_t& bestCost, std::vector<int32_t>& bestBase,
                                  SearchedStates& searched) {
     if (cost >= bestCost) return;
@@ -257,7 +311,7 @@ void SortingNetworks::searchBase(const std::vector<int64_t>& seq, int32_t carry,
         bestBase = base;
         bestCost = static_cast<int32_t>(cost + *sum);
     }
-    if (seq.empty() || cost + static_cast<int64_t>(seq.size()) >= bestCost) return;
+    if (seq.empty() || cost + countOf(seq) >= bestCost) return;
 
     auto& states = searched[product];
     for (const auto& [seenCarry, seenCost] : states)
@@ -269,7 +323,7 @@ void SortingNetworks::searchBase(const std::vector<int64_t>& seq, int32_t carry,
                  states.end());
     states.emplace_back(carry, cost);
 
-    std::vector<int64_t> next;
+    WeightGroups next;
     for (int p : primes) {
         const int64_t rest = carry + splitByRadix(seq, p, next);
         uint64_t nextProduct = 0;  // irrelevant once the product overflows: no weight is left then
@@ -284,13 +338,18 @@ void SortingNetworks::searchBase(const std::vector<int64_t>& seq, int32_t carry,
 std::vector<int32_t> SortingNetworks::chooseBase(const std::vector<int64_t>& weights, int32_t& bestCost) {
     bestCost = kNoCost;
     std::vector<int32_t> bestBase;
-    if (const std::optional<int64_t> total = checkedSum(weights); total && *total <= kNoCost - 1)
-        bestCost = static_cast<int32_t>(*total);
+    int64_t total = 0;
+    bool fits = true;
+    for (int64_t w : weights)
+        if (__builtin_add_overflow(total, w, &total) || total < 0) fits = false;
+    if (fits && total <= kNoCost - 1)
+        bestCost = static_cast<int32_t>(total);
     SearchedStates searched;
-    std::vector<int64_t> next;
+    const WeightGroups groups = groupsOf(weights);
+    WeightGroups next;
     std::vector<int32_t> base;
     for (int p : primes) {
-        const int64_t rest = splitByRadix(weights, p, next);
+        const int64_t rest = splitByRadix(groups, p, next);
         base.assign({p});
         searchBase(next, clampCost(rest / p), clampCost(rest), static_cast<uint64_t>(p), base, bestCost, bestBase,
                    searched);
@@ -309,7 +368,7 @@ std::shared_ptr<FormulaClass> SortingNetworks::buildConstraint(const SimplePBCon
     }
 
     int32_t bestCost = kNoCost;
-    const std::vector<int32_t> bestBase = chooseBase(weights, bestCost);
+    const std::vector<int32_t> bestBase = cachedBase(weights, bestCost);
     if (bestCost == kNoCost)
         throw std::invalid_argument("SortingNetworks: no mixed-radix base keeps the sorters below 2^31 inputs");
 

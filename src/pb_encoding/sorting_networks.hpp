@@ -18,7 +18,8 @@ public:
     using Encoder::encode;
     using Encoder::encodingValue;
     void encode(const SimplePBConstraint& constraint, ClauseDatabase& formula, AuxVarManager& auxvars) override;
-    // max_clauses_per_constraint - 1, whatever the constraint.
+    // max_clauses_per_constraint - 1; -1 (declined) for a constraint that no
+    // base brings below 2^31 - 1 sorter inputs.
     int64_t encodingValue(const SimplePBConstraint& constraint) override;
 
     // The formula that holds exactly when the (pre-encoded) constraint holds.
@@ -38,9 +39,16 @@ private:
     // taken since the search's root (which fixes the remaining weights).
     using SearchedStates = std::unordered_map<uint64_t, std::vector<std::pair<int32_t, int32_t>>>;
 
-    void searchBase(const std::vector<int64_t>& seq, int32_t carry, int32_t cost, uint64_t product,
+    void searchBase(const std::vector<std::pair<int64_t, int64_t>>& seq, int32_t carry, int32_t cost, uint64_t product,
                     std::vector<int32_t>& base, int32_t& bestCost, std::vector<int32_t>& bestBase,
                     SearchedStates& searched);
 
+    // chooseBase, remembering the last weights searched (the estimate and
+    // the encoding of one constraint then search once).
+    const std::vector<int32_t>& cachedBase(const std::vector<int64_t>& weights, int32_t& cost);
+
     std::vector<int> primes;
+    std::vector<int64_t> searchedWeights;
+    std::vector<int32_t> searchedBase;
+    int32_t searchedCost = -1;
 };

@@ -91,6 +91,9 @@ TEST(ExprCnfPlusToCnf, ExactEncodings) {
         NamedAuxiliaries aux;
         EXPECT_EQ(text(cnfPlusToCnfTseitin(input, aux.fn())), expected);
     }
+    // Every operation node is rebuilt, negations of variables included.
+    const BooleanExpression clauses = And(Not(a), Or(Not(b), c));
+    EXPECT_FALSE(sharesOperationNode(clauses, cnfPlusToCnfTseitin(clauses, NewAuxFn{})));
 }
 
 TEST(ExprCnfPlusToCnf, ShapeErrors) {

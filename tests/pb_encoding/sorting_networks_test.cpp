@@ -56,6 +56,17 @@ TEST(SortingNetworksTest, EstimateAndRadices) {
     SortingNetworks a(config), b(config);
     const SimplePBConstraint any(3, 2, PB, {{1, 2}, {2, 1}}, PBEnc::LEQ, 2);
     EXPECT_EQ(a.encodingValue(any), 9);
+    // Weights beyond 2^31 that some base still handles, and weights whose
+    // quotients overflow under every radix, which no base handles.
+    const int64_t big = int64_t(1) << 40;
+    const SimplePBConstraint wide(2 * big, big, PB, {{1, big}, {2, big}}, PBEnc::LEQ, big);
+    EXPECT_EQ(a.encodingValue(wide), 9);
+    const int64_t huge = int64_t(1) << 62;
+    std::vector<WeightedLit> heavy;
+    for (int v = 1; v <= 40; ++v) heavy.push_back({v, huge});
+    const SimplePBConstraint hopeless(0, huge, PB, heavy, PBEnc::LEQ, huge);
+    EXPECT_EQ(a.encodingValue(hopeless), -1);
+    EXPECT_THROW(a.buildConstraint(hopeless), std::invalid_argument);
     EXPECT_EQ(a.getPrimes(), (std::vector<int>{2, 3, 5, 7, 11, 13, 17}));
     EXPECT_EQ(b.getPrimes(), a.getPrimes());
     EXPECT_NE(&b.getPrimes(), &a.getPrimes());

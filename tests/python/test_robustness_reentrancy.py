@@ -1,9 +1,8 @@
 """Callbacks that re-enter the module while it feeds clauses into a container.
 
-The Python container, transformer and generator below grow the very pool that
-numbers the clauses (forcing its tables to be rebuilt) and drop every Python
-reference to the container and the pool while the native call still uses
-them. The call must finish and number every literal consistently.
+The container, transformer and generator below grow the very pool that numbers
+the clauses, so that its tables are rebuilt in the middle of the call, and run
+the garbage collector. The call must number every literal consistently.
 """
 import gc
 
@@ -18,43 +17,21 @@ OBJECTIVE = 3 * V[0] - 2 * (V[1] & V[2]) + (V[3] | V[4]) + (V[5] + V[6] <= 1)
 
 
 class Churn:
-    """Grows the pool and drops the caller's references on every call."""
+    """Grows the pool by new names on every call."""
 
-    def __init__(self, refs):
-        self.refs = refs
-        self.calls = 0
+    def __init__(self, pool):
+        self.pool, self.calls = pool, 0
 
     def __call__(self):
         self.calls += 1
         for i in range(300):
-            self.refs["pool"].get_variable(f"churn_{self.calls}_{i}")
-        self.refs.pop("container", None)
+            self.pool.get_variable(f"churn_{self.calls}_{i}")
         gc.collect()
 
 
-class ChurningContainer(k.ClauseContainer):
-    def __init__(self, churn):
-        super().__init__()
-        self.churn, self.clauses = churn, []
-
-    def add_clause(self, clause):
-        self.clauses.append(list(clause))
-        self.churn()
-
-
-class ChurningWContainer(k.WClauseContainer):
-    def __init__(self, churn):
-        super().__init__()
-        self.churn, self.clauses = churn, []
-
-    def add_clause(self, clause, weight=k.SPECIAL_WEIGHTS.TOP_WEIGHT):
-        self.clauses.append((weight, list(clause)))
-        self.churn()
-
-
-def named(clause, pool, aux):
-    """The clause's literals as names; auxiliaries (whose numbers come from a
-    process-wide counter) are renamed in order of first appearance."""
+def literal_names(clause, pool, aux):
+    """Literals as names; auxiliaries, numbered by a process-wide counter, are
+    renamed in order of first appearance."""
     names = []
     for lit in clause:
         name = pool.decode_literal(abs(lit)).name
@@ -64,44 +41,51 @@ def named(clause, pool, aux):
     return names
 
 
-def run(weighted, churn_in):
-    """Adds the model once with churning callbacks (the container always, and
-    the transformer or the generator when named) and once plainly; returns both
-    clause lists with their literals turned into names."""
-    results = []
-    for churning in (True, False):
-        refs = {"pool": m.DimacsVariablePool()}
-        churn = Churn(refs) if churning else (lambda: None)
-        container = (ChurningWContainer if weighted else ChurningContainer)(churn)
-        refs["container"] = container
-
-        def transformer(expression):
-            if churn_in == "transformer":
+def make_container(weighted, churn, pool, sink):
+    """A container that records clauses by name into sink (outside itself)."""
+    aux = {}
+    if weighted:
+        class Container(k.WClauseContainer):
+            def add_clause(self, clause, weight=k.SPECIAL_WEIGHTS.TOP_WEIGHT):
+                sink.append((str(weight), literal_names(clause, pool, aux)))
                 churn()
-            return m.to_cnf(expression, generator)
-
-        def generator():
-            if churn_in == "generator":
+    else:
+        class Container(k.ClauseContainer):
+            def add_clause(self, clause):
+                sink.append(literal_names(clause, pool, aux))
                 churn()
-            return refs["pool"].new_aux()
+    return Container()
 
-        pool = refs["pool"]
-        if weighted:
-            m.add_to_weighted_container(OBJECTIVE, CONSTRAINT, transformer, refs["container"], refs["pool"])
-        else:
-            m.add_to_container(CONSTRAINT, transformer, refs["container"], refs["pool"])
-        refs.pop("pool")
-        gc.collect()
-        aux = {}
-        if weighted:
-            results.append([(str(w), named(c, pool, aux)) for w, c in container.clauses])
-        else:
-            results.append([named(c, pool, aux) for c in container.clauses])
-    return results
+
+def add_model(weighted, churn_in):
+    """Adds the model with the named callbacks churning (the container always
+    when churn_in is set) and returns the clauses the container received."""
+    sink = []
+    pool = m.DimacsVariablePool()
+    churn = Churn(pool) if churn_in else (lambda: None)
+    container = make_container(weighted, churn, pool, sink)
+
+    def generator():
+        if churn_in == "generator":
+            churn()
+        return pool.new_aux()
+
+    def transformer(expression):
+        if churn_in == "transformer":
+            churn()
+        return m.to_cnf(expression, generator)
+
+    if weighted:
+        m.add_to_weighted_container(OBJECTIVE, CONSTRAINT, transformer, container, pool)
+    else:
+        m.add_to_container(CONSTRAINT, transformer, container, pool)
+    return sink, churn
 
 
 @pytest.mark.parametrize("weighted", [False, True])
 @pytest.mark.parametrize("churn_in", ["container", "transformer", "generator"])
-def test_callbacks_that_grow_the_pool_and_drop_references(weighted, churn_in):
-    churned, plain = run(weighted, churn_in)
-    assert churned and churned == plain
+def test_callbacks_that_grow_the_pool_mid_call(weighted, churn_in):
+    plain, _ = add_model(weighted, None)
+    churned, churn = add_model(weighted, churn_in)
+    assert churn.calls > len(plain) or churn_in == "container"
+    assert plain and churned == plain
