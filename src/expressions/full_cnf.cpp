@@ -85,7 +85,7 @@ public:
                 frames.pop_back();
                 continue;
             }
-            auto [aux, sub] = frame.definitions[frame.next++];
+            auto [aux, sub] = std::move(frame.definitions[frame.next++]);
             std::optional<BooleanExpression> definition = directed(aux, sub);
             if (definition) frames.push_back({collectOne(*definition)});
         }

@@ -52,6 +52,14 @@ int ClauseDatabase::polarityClausify(const std::shared_ptr<FormulaClass>& root, 
         frames.push_back(Frame{f, var, 0, results.size()});
         return 0;
     };
+    // enter(~f), without making the negated node when its literal is known.
+    auto enterNegation = [&](const F& f) -> int32_t {
+        const uint32_t code = f->data == _undef_->data ? f->data : (f->data ^ 1u);
+        if (isLiteral(*f)) return literalOf(code);
+        auto known = node_literals.find(static_cast<int32_t>(code));
+        if (known != node_literals.end()) return known->second;
+        return enter(~f);
+    };
     auto emit = [&](std::initializer_list<int32_t> lits) {
         clausify_buffer.assign(lits);
         addClause(clausify_buffer);
@@ -70,7 +78,14 @@ int ClauseDatabase::polarityClausify(const std::shared_ptr<FormulaClass>& root, 
         const int32_t* r = results.data() + fr.base;
         const auto& ch = n.children;
         const int32_t step = fr.step++;
-        F need;  // the child to clausify next, if any
+        // The child to clausify next, if any, and whether in negated form.
+        const F* need = nullptr;
+        bool negateNeed = false;
+        auto pos = [&](const F& c) { need = &c; };
+        auto neg = [&](const F& c) {
+            need = &c;
+            negateNeed = true;
+        };
 
         if (isTrueOrFalse(n.data)) {
             emit({v});
@@ -78,26 +93,26 @@ int ClauseDatabase::polarityClausify(const std::shared_ptr<FormulaClass>& root, 
             const int32_t k = static_cast<int32_t>(ch.size());
             if (k == 2 && !negated) {
                 if (step == 0) {
-                    need = ch[0];
+                    pos(ch[0]);
                 } else if (step == 1) {
                     emit({-v, r[0]});
-                    need = ch[1];
+                    pos(ch[1]);
                 } else {
                     emit({-v, r[1]});
                 }
             } else if (k == 2) {
                 if (step == 0) {
-                    need = ~ch[1];
+                    neg(ch[1]);
                 } else if (step == 1) {
-                    need = ~ch[0];
+                    neg(ch[0]);
                 } else {
                     emit({v, r[1], r[0]});
                 }
             } else if (!negated) {
                 if (step > 0) emit({-v, r[step - 1]});
-                if (step < k) need = ch[step];
+                if (step < k) pos(ch[step]);
             } else if (step < k) {
-                need = ~ch[step];
+                neg(ch[step]);
             } else {
                 clausify_buffer.clear();
                 clausify_buffer.push_back(v);
@@ -107,10 +122,10 @@ int ClauseDatabase::polarityClausify(const std::shared_ptr<FormulaClass>& root, 
             }
         } else if (n.flags & FormulaClass::ITE_NODE) {
             switch (step) {
-                case 0: need = ch[0]; break;
-                case 1: need = ~ch[0]; break;
-                case 2: need = negated ? ~ch[1] : ch[1]; break;
-                case 3: need = negated ? ~ch[2] : ch[2]; break;
+                case 0: pos(ch[0]); break;
+                case 1: neg(ch[0]); break;
+                case 2: negated ? neg(ch[1]) : pos(ch[1]); break;
+                case 3: negated ? neg(ch[2]) : pos(ch[2]); break;
                 default: {
                     const int32_t lc = r[0], lnc = r[1], x = r[2], y = r[3];
                     if (!negated) {
@@ -126,10 +141,10 @@ int ClauseDatabase::polarityClausify(const std::shared_ptr<FormulaClass>& root, 
             }
         } else if (n.flags & FormulaClass::EQUIV_NODE) {
             switch (step) {
-                case 0: need = ch[0]; break;
-                case 1: need = ch[1]; break;
-                case 2: need = ~ch[0]; break;
-                case 3: need = ~ch[1]; break;
+                case 0: pos(ch[0]); break;
+                case 1: pos(ch[1]); break;
+                case 2: neg(ch[0]); break;
+                case 3: neg(ch[1]); break;
                 default: {
                     const int32_t la = r[0], lb = r[1], lna = r[2], lnb = r[3];
                     if (!negated) {
@@ -143,7 +158,7 @@ int ClauseDatabase::polarityClausify(const std::shared_ptr<FormulaClass>& root, 
             }
         } else {  // monotonic if-then-else
             if (step < 3) {
-                need = ch[step];
+                pos(ch[step]);
             } else {
                 const int32_t lc = r[0], lt = r[1], le = r[2];
                 emit({le, -v});
@@ -152,7 +167,8 @@ int ClauseDatabase::polarityClausify(const std::shared_ptr<FormulaClass>& root, 
         }
 
         if (need) {
-            const int32_t lit = enter(need);  // may reallocate `frames`
+            // may reallocate `frames`; `need` points into the node's children
+            const int32_t lit = negateNeed ? enterNegation(*need) : enter(*need);
             if (lit != 0) results.push_back(lit);
             continue;
         }

@@ -11,6 +11,11 @@ from python_plugin_support import Index
 m = k.modelling
 
 
+class RaisingIndex:
+    def __index__(self):
+        raise ValueError("no index")
+
+
 @pytest.fixture
 def x():
     return m.Bool("x")
@@ -43,6 +48,7 @@ def test_nothing_but_nodes_and_bools_is_boolean(x, value):
     (2147483647, True), (-2147483648, True), (2147483648, False), (-2147483649, False),
     (Index(7), True), (Index(2**40), False), (1.0, False), (0.5, False), ("5", False), (b"5", False),
     (Decimal("2.7"), False), (Decimal(2), False), (fractions.Fraction(2), False), (None, False), ([1], False),
+    (type("IntSubclass", (int,), {})(5), True), (RaisingIndex(), False),
 ])
 def test_integer_constants(x, value, accepted):
     if accepted:

@@ -2,6 +2,7 @@
 import pytest
 
 import _korvanel_ext as k
+from python_plugin_support import Index
 
 m = k.modelling
 x, y, z = m.Bool("x"), m.Bool("y"), m.Bool("z")
@@ -42,6 +43,16 @@ BI, UI = m.BinaryIntegerOperation.Type, m.UnaryIntegerOperation.Type
     (lambda: 1 == x, "(x) == (1)", P.EQUAL),
     (lambda: 1 <= x <= 3, "(x) <= (3)", P.LESS_OR_EQUAL),
     (lambda: -x < (x + y) * 2, "(-(x)) < (((x) + (y)) * (2))", P.LESS_THAN),
+    (lambda: x * y, "(x) * (y)", BI.MULTIPLY),
+    (lambda: True + x, "(1) + (x)", BI.ADD),
+    (lambda: True - x, "(1) + (-(x))", BI.ADD),
+    (lambda: Index(3) + x, "(3) + (x)", BI.ADD),
+    (lambda: Index(3) * (x + y), "(3) * ((x) + (y))", BI.MULTIPLY),
+    (lambda: -(x < 1), "-((x) < (1))", UI.MINUS),
+    (lambda: 3 > x + y, "((x) + (y)) < (3)", P.LESS_THAN),
+    (lambda: True == x, "(x) == (1)", P.EQUAL),
+    (lambda: x < y < z, "(y) < (z)", P.LESS_THAN),
+    (lambda: sum([x, y], True), "((1) + (x)) + (y)", BI.ADD),
 ])
 def test_operators_build_nodes(build, text, operator):
     node = build()
@@ -57,6 +68,9 @@ def test_operands_are_shared_not_copied():
     d = x - 1
     assert d.lhs is x and d.rhs.operator is UI.MINUS and d.rhs.operand == 1
     assert (x & x) is not (x & x)
+    # Reflected forms keep a bool operand a Boolean constant.
+    assert (True + x).lhs is True and (True == x).rhs is True and (False ^ x).lhs is False
+    assert (x * y).lhs is x and (x * y).rhs is y
 
 
 @pytest.mark.parametrize("operation", [
@@ -64,7 +78,7 @@ def test_operands_are_shared_not_copied():
     lambda: x & (y + z), lambda: (y + z) & x, lambda: -x & y, lambda: ~(x + y), lambda: (x + y) | True,
     lambda: x + "5", lambda: "5" + x, lambda: x * 1.5, lambda: x + 2**31, lambda: x < 0.5,
     lambda: x / 2, lambda: x % 2, lambda: x ** 2, lambda: x << 1, lambda: +x, lambda: abs(x),
-    lambda: x + [1], lambda: x & "y",
+    lambda: x + [1], lambda: x & "y", lambda: Index(2**40) + x, lambda: Index(1) & x,
 ])
 def test_unconvertible_operands_raise_type_error(operation):
     with pytest.raises(TypeError):

@@ -1,4 +1,7 @@
 """DimacsVariablePool from Python: seeding, numbering, decoding, auxiliaries."""
+import collections
+import types
+
 import pytest
 
 import _korvanel_ext as k
@@ -31,6 +34,9 @@ def decoded(pool, literal):
     ({"a": 4, "b": 2}, {"a": 4, "b": 2}, {-2: ("b", False)}, 5),
     ([("a", Index(6))], {"a": 6}, {6: ("a", True)}, 7),
     ([("a", 2147483646)], {"a": 2147483646}, {-2147483646: ("a", False)}, 2147483647),
+    ([("a", -2147483648)], {"a": -2147483648}, {-2147483648: ("a", False), 2147483647: None}, 1),
+    (collections.UserList([("a", 3)]), {"a": 3}, {3: ("a", True)}, 4),
+    (types.MappingProxyType({"a": 4}), {"a": 4}, {-4: ("a", False)}, 5),
 ])
 def test_seeding(seed, ids, decodes, next_id):
     pool = m.DimacsVariablePool(seed)
@@ -128,6 +134,17 @@ def test_pool_numbering_spans_calls():
     m.add_to_container(~b | c, m.to_cnf, formula, pool)
     assert formula.clauses() == [[1, 2], [-2, 3]]
     assert [pool.get_variable(n) for n in "abc"] == [1, 2, 3]
+
+
+def test_pool_subclass_is_a_pool():
+    class NamedPool(m.DimacsVariablePool):
+        def __init__(self, names):
+            super().__init__([(name, i + 10) for i, name in enumerate(names)])
+
+    pool, formula = NamedPool("ab"), k.CnfFormula()
+    m.add_to_container(m.Bool("b") | m.Bool("c"), m.to_cnf, formula, pool)
+    assert formula.clauses() == [[11, 12]]
+    assert decoded(pool, -12) == ("c", False)
 
 
 def test_pool_cannot_be_copied_from_python():

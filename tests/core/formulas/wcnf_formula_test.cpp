@@ -59,6 +59,29 @@ TEST(WcnfFormula, NewFormulaIsEmpty) {
     EXPECT_EQ(formula.cost({}), 0u);
 }
 
+TEST(WcnfFormula, LargestVariableOnlyGrows) {
+    WcnfFormula formula;
+    formula.add_clause({-5, 3}, TOP);
+    EXPECT_EQ(formula.max_var(), 5u);
+    formula.set_minimum_var(2);
+    EXPECT_EQ(formula.max_var(), 5u);
+    formula.set_minimum_var(9);
+    EXPECT_EQ(formula.max_var(), 9u);
+    formula.add_clause({4}, soft(1));
+    EXPECT_EQ(formula.max_var(), 9u);
+    formula.add_clause({INT64_MIN}, soft(1));
+    EXPECT_EQ(formula.max_var(), uint64_t{1} << 63);
+}
+
+TEST(WcnfFormula, EverySpecialWeightMakesAHardClause) {
+    WcnfFormula formula;
+    formula.add_clause({1}, Weight(static_cast<SPECIAL_WEIGHTS>(7)));
+    EXPECT_EQ(formula.hard_clauses(), (std::vector<Clause>{{1}}));
+    EXPECT_TRUE(formula.soft_clauses().empty());
+    EXPECT_EQ(formula.total_weight(), 0u);
+    EXPECT_EQ(formula.num_clauses(), (std::unordered_map<Weight, int32_t>{{TOP, 1}}));
+}
+
 TEST(WcnfFormula, FullWidthWeightsAreKeptAndTheSumWraps) {
     WcnfFormula formula;
     const uint64_t big = uint64_t{1} << 40;

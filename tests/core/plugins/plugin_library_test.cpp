@@ -95,10 +95,12 @@ TEST(PluginLibrary, RefusesBrokenLibrariesWithClearMessages) {
     }
     EXPECT_EQ(registry.find_loaded(std::string("broken_version_1")), nullptr);
 
+    // The interface is checked before the version and the name.
     PluginLibrary<NonIncrSatSolver> narrower;
-    const fs::path sat = Fixture("good", "minimal_SatSolver");
-    EXPECT_EQ(MessageOf<std::runtime_error>([&] { narrower.load_plugin(sat); }),
-              "Plugin " + Quoted(sat) + " implements Korvanel::SatSolver but loaded as Korvanel::NonIncrSatSolver");
+    for (const fs::path& sat : {Fixture("good", "minimal_SatSolver"), broken("version_1"), broken("null_name")}) {
+        EXPECT_EQ(MessageOf<std::runtime_error>([&] { narrower.load_plugin(sat); }),
+                  "Plugin " + Quoted(sat) + " implements Korvanel::SatSolver but loaded as Korvanel::NonIncrSatSolver");
+    }
 }
 
 TEST(PluginLibrary, RegistersEachLibraryOnceByPathAndByName) {
@@ -122,6 +124,15 @@ TEST(PluginLibrary, RegistersEachLibraryOnceByPathAndByName) {
               "Plugin with the name minimal_SatSolver already loaded from path " + lib.generic_string());
     EXPECT_EQ(registry.find_loaded(respelled), nullptr);
     EXPECT_EQ(registry.find_loaded(twin), nullptr);
+    // Repeated separators do not make another key.
+    EXPECT_EQ(registry.find_loaded(fs::path(tmp.path().string() + "//" + lib.filename().string())),
+              registry.find_loaded(lib));
+
+    // A registered path is never looked at again.
+    fs::remove(lib);
+    delete registry.new_instance(lib);
+    EXPECT_EQ(MessageOf<std::runtime_error>([&] { registry.load_plugin(lib); }),
+              "Plugin " + lib.string() + " already loaded.");
 }
 
 TEST(PluginLibrary, LeavesAPathWithoutASlashToTheLoaderSearch) {
@@ -153,6 +164,7 @@ TEST(PluginLibrary, LaterSearchDirectoriesShadowEarlierOnes) {
         PluginLibrary<SatSolver> registry;
         EXPECT_EQ(OriginOf(registry.new_instance("minimal_SatSolver")), "duplicate");
         EXPECT_EQ(registry.find_loaded(shadowed), nullptr);
+        EXPECT_EQ(registry.find_loaded(other), nullptr) << "the first match ends the walk";
         // The next lookup walks again, passes over both equally named
         // libraries and registers the one it looks for.
         delete registry.new_instance("cadical");

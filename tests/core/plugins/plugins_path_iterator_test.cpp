@@ -93,6 +93,35 @@ TEST(PluginsPathIterator, ListsEveryDirectoryOncePerWalk) {
     EXPECT_EQ(std::vector<fs::path>(walk.begin(), walk.end()), expected);
 }
 
+TEST(PluginsPathIterator, TakesEntriesInReverseListingOrderAndFollowsLinks) {
+    TempDir tmp;
+    const fs::path dir = tmp.make("plugins");
+    for (const char* name : {"one.so", "two.so", ".hidden.so"}) {
+        CopyFixture(Fixture("good", "minimal_Learner"), dir, name);
+    }
+    const fs::path nested = CopyFixture(Fixture("good", "minimal_Plugin"), dir / "sub", "three.so");
+    fs::create_symlink("one.so", dir / "link.so");
+    fs::create_directory_symlink("sub", dir / "sub-link");
+
+    // Each entry is taken in the reverse of the listing's order, a directory
+    // completely before the next entry; paths are formed, not canonical, and a
+    // file reached through a link is yielded once more.
+    std::vector<fs::path> listing;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) listing.push_back(entry.path());
+    std::vector<fs::path> expected;
+    bool subListed = false;
+    for (auto it = listing.rbegin(); it != listing.rend(); ++it) {
+        if (!fs::is_directory(*it)) {
+            expected.push_back(*it);
+        } else if (!subListed) {
+            subListed = true;
+            expected.push_back(*it / nested.filename());
+        }
+    }
+    EXPECT_EQ(Walk({dir}), expected);
+    EXPECT_EQ(expected.size(), 5u);
+}
+
 TEST(PluginsPathIterator, IteratorsCompareByTheirEndState) {
     TempDir tmp;
     CopyFixture(Fixture("good", "minimal_Plugin"), tmp.path(), "one.so");
@@ -103,6 +132,11 @@ TEST(PluginsPathIterator, IteratorsCompareByTheirEndState) {
     ++second;
     EXPECT_TRUE(first == second);
     EXPECT_NE(*first, *second);
+    // A copy walks on by itself.
+    auto copy = first;
+    ++copy;
+    EXPECT_EQ(*copy, *second);
+    EXPECT_NE(*first, *copy);
     EXPECT_TRUE(first != walk.end());
     ++second;
     EXPECT_TRUE(second == walk.end());

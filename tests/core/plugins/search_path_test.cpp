@@ -15,6 +15,13 @@ using Korvanel::Core::DefaultPluginSearchPaths;
 using Korvanel::Core::SplitPathList;
 using Paths = std::vector<std::filesystem::path>;
 
+// As texts: path comparison would not tell "/a//b" from "/a/b".
+std::vector<std::string> Texts(const Paths& paths) {
+    std::vector<std::string> texts;
+    for (const auto& path : paths) texts.push_back(path.string());
+    return texts;
+}
+
 TEST(SplitPathList, DropsEmptyPiecesAndKeepsTheRestAsWritten) {
     const std::vector<std::pair<std::string, Paths>> cases = {
         {"", {}},
@@ -23,8 +30,11 @@ TEST(SplitPathList, DropsEmptyPiecesAndKeepsTheRestAsWritten) {
         {"/a", {"/a"}},
         {":/opt/a::relative/b:", {"/opt/a", "relative/b"}},
         {" x :~/y:$HOME", {" x ", "~/y", "$HOME"}},
+        {"/a//b/:./c", {"/a//b/", "./c"}},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(SplitPathList(text), expected) << '"' << text << '"';
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(Texts(SplitPathList(text)), Texts(expected)) << '"' << text << '"';
+    }
 }
 
 struct EnvCase {
@@ -71,6 +81,10 @@ TEST(DefaultPluginSearchPaths, FollowsTheEnvironment) {
              {{"HOME", "/h"}, {"XDG_DATA_DIRS", "/x:/y"}},
              {"/h/.local/share/korvanel/plugins", "/x/korvanel/plugins", "/y/korvanel/plugins",
               "/h/.korvanel/plugins"}},
+            {"final slashes in home and data dirs are joined as paths",
+             {{"HOME", "/h/"}, {"XDG_DATA_DIRS", "/x/:/y"}},
+             {"/h/.local/share/korvanel/plugins", "/x/korvanel/plugins", "/y/korvanel/plugins",
+              "/h/.korvanel/plugins"}},
             {"lone colon in data dirs",
              {{"HOME", "/h"}, {"XDG_DATA_DIRS", ":"}},
              {"/h/.local/share/korvanel/plugins", "/h/.korvanel/plugins"}},
@@ -93,7 +107,7 @@ TEST(DefaultPluginSearchPaths, FollowsTheEnvironment) {
                     setenv(var, it->second.c_str(), 1);
                 }
             }
-            EXPECT_EQ(DefaultPluginSearchPaths(), c.expected) << c.name;
+            EXPECT_EQ(Texts(DefaultPluginSearchPaths()), Texts(c.expected)) << c.name;
         }
     });
 }

@@ -206,7 +206,10 @@ TEST(InterruptWatch, ReportsAnInterruptThatFailsAndStillRecordsTheSignal) {
         EXPECT_EQ(WatchedSolve(failing, [&] { SendToProcess(SIGINT); failing.awaitCalls(1); }),
                   SignalOutcome::INTERRUPTED);
         const std::string errors = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(errors.find("'interrupt' method not implemented\n"), std::string::npos) << errors;
+        const std::string notImplemented = "'interrupt' method not implemented\n";
+        const auto at = errors.find(notImplemented);
+        EXPECT_NE(at, std::string::npos) << errors;
+        EXPECT_EQ(errors.find(notImplemented, at + 1), std::string::npos) << "reported once per signal";
         EXPECT_NE(errors.find("interrupt broke"), std::string::npos) << errors;
     });
 }
@@ -247,6 +250,27 @@ TEST(InterruptWatch, WatchesAHundredSolvesInARow) {
         }
         EXPECT_EQ(solver.callCount(), expectedCalls);
     }, 120s);
+}
+
+TEST(InterruptWatch, OverlappingCallsShareTheWatcherOfTheFirst) {
+    RunInChild([] {
+        FakeSolver first;
+        FakeSolver second;
+        watchForInterrupt(first);
+        watchForInterrupt(second);  // a watch is running: no watcher of its own
+        SendToProcess(SIGINT);
+        EXPECT_TRUE(first.awaitCalls(1));
+        // The call that stops first takes the outcome; the other finds nothing.
+        stopWatchingForInterrupt();
+        EXPECT_EQ(takeReceivedSignal(), SignalOutcome::INTERRUPTED);
+        stopWatchingForInterrupt();
+        EXPECT_EQ(takeReceivedSignal(), SignalOutcome::NO_SIGNAL);
+        EXPECT_EQ(second.callCount(), 0);
+
+        FakeSolver third;
+        EXPECT_EQ(WatchedSolve(third, [&] { SendToProcess(SIGTERM); EXPECT_TRUE(third.awaitCalls(1)); }),
+                  SignalOutcome::TERMINATED);
+    });
 }
 
 TEST(InterruptWatch, OverlappingSolvesInSeveralThreadsNeitherHangNorCrash) {
