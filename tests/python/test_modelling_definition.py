@@ -222,6 +222,32 @@ def test_named_arguments():
     assert m.to_string(m.cnf_plus_to_cnf_tseitin(expression=x, var_pool=m.DimacsVariablePool().new_aux)) == "x"
 
 
+def keywords(names, x):
+    """Arguments by name for a test call: Boolean operands, integer operands, callables, containers."""
+    values = {"lhs": x, "rhs": x, "operand": x, "expression": x, "expr_str": "x", "obj": x, "subject_to": x,
+              "new_aux_fn": m.DimacsVariablePool().new_aux, "var_pool": m.DimacsVariablePool(),
+              "cnf_transformer": m.to_cnf, "name": "x", "literal": 1}
+    return {name: values[name] for name in names}
+
+
+@pytest.mark.parametrize("function, names", [
+    *[(getattr(m, f), ["lhs", "rhs"]) for f in ["And", "Or", "If", "Iff", "Xor", "Add", "Subtract", "Multiply",
+                                                "LessThan", "LessOrEqual", "Equal", "GreaterOrEqual",
+                                                "GreaterThan"]],
+    (m.Not, ["operand"]), (m.Minus, ["operand"]), (m.parse, ["expr_str"]),
+    (m.remove_implications, ["expression"]), (m.to_nnf_plus, ["expression"]),
+    (m.nnf_plus_to_cnf_plus, ["expression"]), (m.to_cnf, ["expression"]),
+    (m.to_cnf, ["expression", "new_aux_fn"]), (m.nnf_plus_to_cnf_plus_tseitin, ["expression", "new_aux_fn"]),
+    (lambda **kw: m.cnf_plus_to_cnf_tseitin(**kw, var_pool=m.DimacsVariablePool().new_aux), ["expression"]),
+    (lambda **kw: m.add_to_container(**kw, container=k.CnfFormula()), ["expression", "cnf_transformer", "var_pool"]),
+    (lambda **kw: m.add_to_weighted_container(**kw, container=k.WcnfFormula()),
+     ["obj", "subject_to", "cnf_transformer", "var_pool"]),
+    (m.DimacsVariablePool().get_variable, ["name"]), (m.DimacsVariablePool().decode_literal, ["literal"]),
+])
+def test_every_named_entry_takes_its_arguments_by_name(function, names):
+    function(**keywords(names, m.Bool("x")))
+
+
 def test_objects_take_no_new_attributes():
     x = m.Bool("x")
     with pytest.raises(AttributeError):
