@@ -26,29 +26,31 @@ const void* nodeOf(const IntegerExpression& e) {
 
 // Post-order folding; `lookup` finds an already folded node, `store` records one.
 template <typename Arithmetic, typename Lookup, typename Store>
-std::optional<int64_t> foldWith(const IntegerExpression& root, Lookup lookup, Store store) {
+std::optional<typename Arithmetic::Number> foldWith(const IntegerExpression& root, Lookup lookup, Store store) {
+    using Number = typename Arithmetic::Number;
     struct Entry {
         const IntegerExpression* item;
         bool expanded;
     };
     std::vector<Entry> work{{&root, false}};
-    std::vector<std::optional<int64_t>> values;
+    std::vector<std::optional<Number>> values;
     while (!work.empty()) {
         Entry entry = work.back();
         work.pop_back();
         const IntegerExpression& e = *entry.item;
         const void* node = nodeOf(e);
         if (node == nullptr) {
-            values.push_back(leafValue(e));
+            const std::optional<int64_t> leaf = leafValue(e);
+            values.push_back(leaf ? std::optional<Number>(Arithmetic::number(*leaf)) : std::nullopt);
             continue;
         }
         if (!entry.expanded) {
-            if (const std::optional<int64_t>* known = lookup(node)) {
+            if (const std::optional<Number>* known = lookup(node)) {
                 values.push_back(*known);
                 continue;
             }
         }
-        std::optional<int64_t> result;
+        std::optional<Number> result;
         if (e.index() == 2) {
             const auto& unary = *std::get<2>(e);
             if (unary.type != UnaryIntegerOperation::Type::MINUS) throw std::runtime_error("unreachable");
@@ -57,7 +59,7 @@ std::optional<int64_t> foldWith(const IntegerExpression& root, Lookup lookup, St
                 work.push_back({&unary.operand, false});
                 continue;
             }
-            std::optional<int64_t> operand = values.back();
+            std::optional<Number> operand = values.back();
             values.pop_back();
             if (operand) result = Arithmetic::negate(*operand);
         } else {
@@ -68,9 +70,9 @@ std::optional<int64_t> foldWith(const IntegerExpression& root, Lookup lookup, St
                 work.push_back({&binary.lhs, false});
                 continue;
             }
-            std::optional<int64_t> rhs = values.back();
+            std::optional<Number> rhs = values.back();
             values.pop_back();
-            std::optional<int64_t> lhs = values.back();
+            std::optional<Number> lhs = values.back();
             values.pop_back();
             if (lhs && rhs) {
                 if (binary.type == BinaryIntegerOperation::Type::MULTIPLY) {
@@ -87,6 +89,8 @@ std::optional<int64_t> foldWith(const IntegerExpression& root, Lookup lookup, St
 }
 
 struct Wrapping32 {
+    using Number = int64_t;
+    static Number number(int64_t value) { return value; }
     static int64_t add(int64_t a, int64_t b) {
         return wrapAdd(static_cast<int32_t>(a), static_cast<int32_t>(b));
     }
@@ -96,10 +100,26 @@ struct Wrapping32 {
     static int64_t negate(int64_t a) { return wrapNegate(static_cast<int32_t>(a)); }
 };
 
+// Exact while no step overflows; afterwards only the residue modulo 2^64.
 struct Checked64 {
-    static int64_t add(int64_t a, int64_t b) { return checkedAdd(a, b); }
-    static int64_t multiply(int64_t a, int64_t b) { return checkedMultiply(a, b); }
-    static int64_t negate(int64_t a) { return checkedNegate(a); }
+    using Number = FoldedValue;
+    static Number number(int64_t value) { return {value, true}; }
+    static Number add(Number a, Number b) {
+        int64_t r;
+        const bool overflow = __builtin_add_overflow(a.value, b.value, &r);
+        return {r, a.exact && b.exact && !overflow};
+    }
+    static Number multiply(Number a, Number b) {
+        if ((a.exact && a.value == 0) || (b.exact && b.value == 0)) return {0, true};
+        int64_t r;
+        const bool overflow = __builtin_mul_overflow(a.value, b.value, &r);
+        return {r, a.exact && b.exact && !overflow};
+    }
+    static Number negate(Number a) {
+        int64_t r;
+        const bool overflow = __builtin_sub_overflow(int64_t{0}, a.value, &r);
+        return {r, a.exact && !overflow};
+    }
 };
 
 }  // namespace
@@ -115,13 +135,16 @@ std::optional<int32_t> constantIntegerValue(const IntegerExpression& expression)
 namespace expressions_detail {
 
 std::optional<int64_t> ConstantFolder::fold(const IntegerExpression& expression) {
-    return foldWith<Checked64>(
+    const std::optional<FoldedValue> value = foldWith<Checked64>(
         expression,
-        [this](const void* node) -> const std::optional<int64_t>* {
+        [this](const void* node) -> const std::optional<FoldedValue>* {
             auto it = folded_.find(node);
             return it == folded_.end() ? nullptr : &it->second;
         },
-        [this](const void* node, const std::optional<int64_t>& value) { folded_.emplace(node, value); });
+        [this](const void* node, const std::optional<FoldedValue>& folded) { folded_.emplace(node, folded); });
+    if (!value) return std::nullopt;
+    if (!value->exact) overflow();
+    return value->value;
 }
 
 }  // namespace expressions_detail

@@ -13,15 +13,22 @@ std::optional<int32_t> constantIntegerValue(const IntegerExpression& expression)
 
 namespace expressions_detail {
 
-// Constant folding in checked signed 64-bit arithmetic, remembering the
-// value of every operation node once folded, so that folding a node and then
-// each of its descendants costs one pass.
+// A folded value: exact, or only known modulo 2^64 after an overflow.
+struct FoldedValue {
+    int64_t value;
+    bool exact;
+};
+
+// Constant folding in signed 64-bit arithmetic, remembering the value of
+// every operation node once folded, so that folding a node and then each of
+// its descendants costs one pass. A product with an exact 0 is 0, as in
+// evaluation; any other value beyond 64 bits is a runtime error.
 class ConstantFolder {
 public:
     std::optional<int64_t> fold(const IntegerExpression& expression);
 
 private:
-    std::unordered_map<const void*, std::optional<int64_t>> folded_;
+    std::unordered_map<const void*, std::optional<FoldedValue>> folded_;
 };
 
 }  // namespace expressions_detail

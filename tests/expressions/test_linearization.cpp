@@ -45,6 +45,8 @@ TEST(ExprLinearization, TermOrderAndBound) {
         // Folded in 64 bits: no wrap.
         {LessThan(num(x), kMin), "1*x <= -2147483649"},
         {LessOrEqual(Multiply(Multiply(65536, 65536), num(x)), 0), "4294967296*x <= 0"},
+        // A product with 0 is 0 even when the other factor exceeds 64 bits, as in evaluate.
+        {LessOrEqual(Add(Multiply(0, Multiply(Multiply(kMax, kMax), Multiply(kMax, kMax))), num(x)), 0), "1*x <= 0"},
     };
     for (const auto& [comparison, expected] : cases) EXPECT_EQ(describe(linearize(comparison)), expected);
 }

@@ -67,6 +67,7 @@ TEST(ExprWeightedClauses, SoftTermsAndReturnedConstant) {
         {Multiply(Multiply(2, kMax), num(x)), 0, {{4294967294u, {1}}}},
         {Multiply(Multiply(kMin, kMin), num(Not(x))), 0, {{4611686018427387904u, {-1}}}},
         {Multiply(Multiply(kMax, 4), boolConstant(true)), 8589934588, {}},
+        {Multiply(Multiply(Multiply(Multiply(kMin, kMin), 4), 0), num(x)), 0, {{0, {1}}}},
     };
     for (const Case& test : cases) {
         Recorder recorder;

@@ -104,6 +104,9 @@ def test_equality_builds_expressions():
     assert bool(x == y) is True
     assert (x != y) is False
     assert x in [y]
+    # Hashing keeps object identity, so nodes serve as dictionary keys.
+    twin = m.Bool("x")
+    assert {x: 1, twin: 2}[x] == 1 and len({x, twin, x}) == 2
 
 
 def test_in_place_forms_rebind():
