@@ -269,8 +269,12 @@ int64_t SortingNetworks::encodingValue(const SimplePBConstraint& constraint) {
 
 const std::vector<int32_t>& SortingNetworks::cachedBase(const std::vector<int64_t>& weights, int32_t& cost) {
     if (searchedCost < 0 || weights != searchedWeights) {
-        searchedBase = chooseBase(weights, searchedCost);
+        int32_t found = kNoCost;
+        std::vector<int32_t> base = chooseBase(weights, found);
+        searchedCost = -1;
         searchedWeights = weights;
+        searchedBase = std::move(base);
+        searchedCost = found;
     }
     cost = searchedCost;
     return searchedBase;

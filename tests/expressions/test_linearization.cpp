@@ -92,6 +92,7 @@ TEST(ExprLinearization, ExtremeBoundsAgreeWithEvaluate) {
         // Sides beyond 32 bits: evaluate compares exact values, like the CNF.
         LessOrEqual(Add(Multiply(kMax, num(x)), Multiply(kMax, num(y))), kMax),
         LessThan(Add(Minus(num(x)), kMin), 0),
+        GreaterThan(Add(Multiply(Multiply(Multiply(kMax, kMax), Multiply(kMax, kMax)), 0), num(y)), 0),
     };
     for (const BooleanExpression& comparison : cases) {
         NamedAuxiliaries aux;

@@ -88,6 +88,22 @@ private:
     std::vector<int32_t> clause_;
 };
 
+// Marks the solver as in use for one call. CaDiCaL aborts the process when it
+// is entered twice at once (another thread during a solve, or a callback), so
+// such a call is refused with an exception instead.
+class ExclusiveUse {
+public:
+    explicit ExclusiveUse(std::atomic<bool>& busy) : busy_(busy) {
+        if (busy_.exchange(true)) throw std::runtime_error("cadical: the solver is busy with another call");
+    }
+    ~ExclusiveUse() { busy_.store(false); }
+    ExclusiveUse(const ExclusiveUse&) = delete;
+    ExclusiveUse& operator=(const ExclusiveUse&) = delete;
+
+private:
+    std::atomic<bool>& busy_;
+};
+
 // A plug-in keeps quiet unless asked otherwise.
 void quieten(CaDiCaL::Solver& solver) { solver.set("quiet", 1); }
 
@@ -129,6 +145,7 @@ public:
     }
 
     void set(const std::string& name, const Value& value) override {
+        const ExclusiveUse use(busy_);
         if (!CaDiCaL::Solver::is_valid_option(name.c_str())) Plugin::set(name, value);
         int number = 0;
         if (const bool* flag = std::get_if<bool>(&value.variant())) {
@@ -148,6 +165,7 @@ public:
     }
 
     Value get(const std::string& name) override {
+        const ExclusiveUse use(busy_);
         if (!CaDiCaL::Solver::is_valid_option(name.c_str())) return Plugin::get(name);
         return Value(int64_t{solver_.get(name.c_str())});
     }
@@ -155,6 +173,7 @@ public:
     uint64_t max_var() const override { return maxVar_; }
 
     void set_minimum_var(uint64_t var) override {
+        const ExclusiveUse use(busy_);
         if (var > static_cast<uint64_t>(INT_MAX)) throw std::invalid_argument("cadical: too many variables");
         if (var <= maxVar_) return;
         requireReady();
@@ -163,6 +182,7 @@ public:
     }
 
     void add_clause(const Clause& clause) override {
+        const ExclusiveUse use(busy_);
         requireReady();
         for (int64_t lit : clause) toCadical(lit);
         for (int64_t lit : clause) noteVariable(lit);
@@ -174,6 +194,7 @@ public:
     int32_t num_clauses() const override { return numClauses_; }
 
     void add_lit(int64_t lit) override {
+        const ExclusiveUse use(busy_);
         if (lit == 0) {
             if (!adding_) requireReady();
             solver_.add(0);
@@ -188,6 +209,7 @@ public:
     }
 
     SatSolver* clone() override {
+        const ExclusiveUse use(busy_);
         requireReady();
         auto copy = std::make_unique<CadicalSolver>();
         solver_.copy(copy->solver_);
@@ -197,6 +219,7 @@ public:
     }
 
     std::optional<bool> solve(const std::vector<int64_t>& assumptions, const SolvingBudget& budget) override {
+        const ExclusiveUse use(busy_);
         requireReady();
         if (budget.num_propagations) {
             throw std::invalid_argument("cadical: propagation limits are not supported");
@@ -226,6 +249,7 @@ public:
     }
 
     std::vector<int64_t> model() override {
+        const ExclusiveUse use(busy_);
         if (solver_.state() != CaDiCaL::SATISFIED) throw NotSolvedException("cadical: no model");
         std::vector<int64_t> values;
         values.reserve(maxVar_);
@@ -236,12 +260,14 @@ public:
     }
 
     std::optional<bool> val_lit(int64_t lit) override {
+        const ExclusiveUse use(busy_);
         const int cadicalLit = toCadical(lit);
         if (solver_.state() != CaDiCaL::SATISFIED || !known(lit)) return std::nullopt;
         return solver_.val(cadicalLit) > 0;
     }
 
     std::vector<int64_t> core() override {
+        const ExclusiveUse use(busy_);
         requireUnsatisfied();
         std::vector<int64_t> failedLits;
         for (int64_t lit : lastAssumptions_) {
@@ -251,6 +277,7 @@ public:
     }
 
     bool failed(int64_t lit) override {
+        const ExclusiveUse use(busy_);
         const int cadicalLit = toCadical(lit);
         requireUnsatisfied();
         return known(lit) && solver_.failed(cadicalLit);
@@ -259,17 +286,20 @@ public:
     void interrupt() override { stopper_.interrupted.store(true); }
 
     void phase(int64_t lit) override {
+        const ExclusiveUse use(busy_);
         const int cadicalLit = toCadical(lit);
         noteVariable(lit);
         solver_.phase(cadicalLit);
     }
 
     void unphase(int64_t lit) override {
+        const ExclusiveUse use(busy_);
         const int cadicalLit = toCadical(lit);
         if (known(lit)) solver_.unphase(cadicalLit);
     }
 
     std::optional<bool> is_fixed(int64_t lit) override {
+        const ExclusiveUse use(busy_);
         const int cadicalLit = toCadical(lit);
         if (!known(lit)) return std::nullopt;
         const int value = solver_.fixed(cadicalLit);
@@ -278,34 +308,42 @@ public:
     }
 
     bool is_frozen(int64_t lit) override {
-        const int cadicalLit = toCadical(lit);
-        return known(lit) && solver_.frozen(cadicalLit);
+        const ExclusiveUse use(busy_);
+        return frozen(lit);
     }
 
     void freeze(int64_t lit) override {
+        const ExclusiveUse use(busy_);
         const int cadicalLit = toCadical(lit);
         noteVariable(lit);
         solver_.freeze(cadicalLit);
     }
 
     void melt(int64_t lit) override {
-        if (!is_frozen(lit)) throw std::invalid_argument("cadical: variable is not frozen");
+        const ExclusiveUse use(busy_);
+        if (!frozen(lit)) throw std::invalid_argument("cadical: variable is not frozen");
         solver_.melt(toCadical(lit));
     }
 
     void simplify(uint32_t num_rounds) override {
+        const ExclusiveUse use(busy_);
         requireReady();
         solver_.simplify(static_cast<int>(std::min<uint32_t>(num_rounds, INT_MAX)));
     }
 
-    int32_t num_active_vars() override { return solver_.active(); }
+    int32_t num_active_vars() override {
+        const ExclusiveUse use(busy_);
+        return solver_.active();
+    }
 
     void assume(int64_t lit) override {
+        const ExclusiveUse use(busy_);
         toCadical(lit);
         pendingAssumptions_.push_back(lit);
     }
 
     void connect_learner(std::shared_ptr<Korvanel::Learner> learner) override {
+        const ExclusiveUse use(busy_);
         if (!learner) throw std::invalid_argument("cadical: no learner given");
         requireReady();
         auto bridge = std::make_unique<LearnerBridge>(std::move(learner), stopper_);
@@ -314,12 +352,18 @@ public:
     }
 
     void disconnect_learner() override {
+        const ExclusiveUse use(busy_);
         requireReady();
         solver_.disconnect_learner();
         bridge_.reset();
     }
 
 private:
+    bool frozen(int64_t lit) {
+        const int cadicalLit = toCadical(lit);
+        return known(lit) && solver_.frozen(cadicalLit);
+    }
+
     void noteVariable(int64_t lit) { maxVar_ = std::max<uint64_t>(maxVar_, variableOf(lit)); }
     bool known(int64_t lit) const { return static_cast<uint64_t>(variableOf(lit)) <= maxVar_; }
 
@@ -339,6 +383,7 @@ private:
     uint64_t maxVar_ = 0;
     int32_t numClauses_ = 0;
     bool adding_ = false;
+    std::atomic<bool> busy_{false};
 };
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The fixture solvers must be right: later tests rely on their answers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <stdexcept>
+#include <thread>
 
 #include "cnf_generators.hpp"
 #include "core/plugins/plugin_library.hpp"
@@ -118,6 +121,27 @@ TEST_P(SolverFixture, ReportsLearntClausesToTheLearner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SolverFixture, ::testing::Values("cadical", "tiny_cdcl"));
+
+TEST(CadicalFixture, RefusesOtherCallsDuringASolveInsteadOfAborting) {
+    auto solver = MakeSolver("cadical");
+    solver->add_clauses(korvanel_test::Pigeonhole(12));
+    std::thread solving([&] { solver->solve({}, {}); });
+    bool refused = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!refused && std::chrono::steady_clock::now() < deadline) {
+        try {
+            solver->phase(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "cadical: the solver is busy with another call");
+            refused = true;
+        }
+    }
+    solver->interrupt();
+    solving.join();
+    EXPECT_TRUE(refused);
+    EXPECT_NO_THROW(solver->phase(1));
+}
 
 TEST(CadicalFixture, OffersItsOptionsAsAttributes) {
     auto solver = MakeSolver("cadical");
