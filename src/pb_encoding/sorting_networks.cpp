@@ -256,6 +256,8 @@ int64_t SortingNetworks::encodingValue(const SimplePBConstraint& constraint) {
     std::vector<int64_t> weights;
     weights.reserve(constraint.getWeightedLiterals().size());
     for (const auto& wl : constraint.getWeightedLiterals()) {
+        // Node codes hold variables below 2^30 only.
+        if (wl.lit <= -(1 << 30) || wl.lit >= (1 << 30)) return -1;
         weights.push_back(wl.weight);
         if (__builtin_add_overflow(total, wl.weight, &total) || total < 0) small = false;
     }

@@ -18,8 +18,9 @@ public:
     using Encoder::encode;
     using Encoder::encodingValue;
     void encode(const SimplePBConstraint& constraint, ClauseDatabase& formula, AuxVarManager& auxvars) override;
-    // max_clauses_per_constraint - 1; -1 (declined) for a constraint that no
-    // base brings below 2^31 - 1 sorter inputs.
+    // max_clauses_per_constraint - 1; -1 (declined) for a constraint over a
+    // variable of 2^30 or more, or one that no base brings below 2^31 - 1
+    // sorter inputs.
     int64_t encodingValue(const SimplePBConstraint& constraint) override;
 
     // The formula that holds exactly when the (pre-encoded) constraint holds.

@@ -67,6 +67,9 @@ TEST(SortingNetworksTest, EstimateAndRadices) {
     const SimplePBConstraint hopeless(0, huge, PB, heavy, PBEnc::LEQ, huge);
     EXPECT_EQ(a.encodingValue(hopeless), -1);
     EXPECT_THROW(a.buildConstraint(hopeless), std::invalid_argument);
+    const SimplePBConstraint farVariable(3, 2, PB, {{1, 2}, {-(1 << 30), 1}}, PBEnc::LEQ, 2);
+    EXPECT_EQ(a.encodingValue(farVariable), -1);
+    EXPECT_THROW(a.buildConstraint(farVariable), std::invalid_argument);
     EXPECT_EQ(a.getPrimes(), (std::vector<int>{2, 3, 5, 7, 11, 13, 17}));
     EXPECT_EQ(b.getPrimes(), a.getPrimes());
     EXPECT_NE(&b.getPrimes(), &a.getPrimes());
