@@ -27,6 +27,12 @@ struct DeliveryCase {
     std::vector<int> delivered;
 };
 
+// Keeps the test names readable (GoogleTest would print the raw bytes).
+void PrintTo(const DeliveryCase& c, std::ostream* os) {
+    *os << (c.dedup ? "dedup" : "plain") << ", " << c.conditionals.size() << " conditionals, clause of "
+        << c.clause.size();
+}
+
 class ClauseDeliveryTest : public testing::TestWithParam<DeliveryCase> {};
 
 }  // namespace

@@ -13,6 +13,14 @@
 #include "pb_encoding/pb_encoder.hpp"
 #include "support/pb_semantics.hpp"
 
+namespace Korvanel {
+// Keeps the test names readable (GoogleTest would print the raw bytes).
+inline void PrintTo(PbConstraint::OP op, std::ostream* os) {
+    const char* const names[] = {"LT", "LTE", "GT", "GTE", "EQ"};
+    *os << names[static_cast<int>(op)];
+}
+}  // namespace Korvanel
+
 namespace {
 
 using OP = Korvanel::PbConstraint::OP;

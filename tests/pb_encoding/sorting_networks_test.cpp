@@ -27,6 +27,9 @@ struct BaseCase {
     int32_t cost;
 };
 
+// Keeps the test names readable (GoogleTest would print the raw bytes).
+void PrintTo(const BaseCase& c, std::ostream* os) { *os << c.weights.size() << " weights, cost " << c.cost; }
+
 class BaseChoiceTest : public testing::TestWithParam<BaseCase> {};
 
 }  // namespace
