@@ -80,7 +80,7 @@ def native_times(executable):
     times = {}
     for line in output.splitlines():
         cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
-        if len(cells) == 5 and re.match(r"^\([abc]\)", cells[0]):
+        if len(cells) >= 5 and re.match(r"^\([abc]\)", cells[0]):
             times[cells[0]] = float(cells[2])
     return times
 

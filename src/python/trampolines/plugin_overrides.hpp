@@ -9,15 +9,30 @@
 #include <nanobind/trampoline.h>
 
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 namespace korvanel_python {
 
+// Whether the Python object that holds a trampoline is an object of the
+// trampoline's own interface: `NonIncrSatSolver.__init__` given an object of a
+// `SatSolver` subclass would otherwise build a trampoline lacking the slots
+// that the object's class promises.
+inline bool holds_interface(const nanobind::detail::trampoline &trampoline, const std::type_info &interface) {
+    return nanobind::type_info(Py_TYPE(trampoline.base().ptr())) == interface;
+}
+
 template <class Interface>
 class PluginOverrides : public Interface {
 public:
     NB_TRAMPOLINE(Interface);
+
+    // An object of another interface's class is refused like any argument
+    // that does not fit `__init__` (TypeError).
+    PluginOverrides() {
+        if (!holds_interface(nb_trampoline, typeid(Interface))) throw nanobind::next_overload();
+    }
 
     Korvanel::ParameterSpace get_parameter_space() override {
         return forward_optional<Korvanel::ParameterSpace>(nb_trampoline, "get_parameter_space",
