@@ -37,6 +37,14 @@ ARGUMENTS = [
     (PROP, "on_new_decision_level", [], ()),
     (LEARN, "learnt", [[1, -2, 3]], ([1, -2, 3],)),
     (LEARN, "is_relevant", [3], (3,)),
+    # widths: the probe passes -1 or 2**31, cast to the operation's own type
+    (CC, "set_minimum_var", [-1], (2**64 - 1,)),
+    (PROP, "on_backtrack", [-1], (2**64 - 1,)),
+    (WCC, "add_soft_lit", [-(2**63), -1], (-(2**63), 2**64 - 1)),
+    (WCC, "add_clause", [[2**63 - 1], -1], ([2**63 - 1], 2**64 - 1)),
+    (SAT, "simplify", [-1], (2**32 - 1,)),
+    (LEARN, "is_relevant", [2**31], (-(2**31),)),
+    (LEARN, "learnt", [[2**31 - 1, 2**31]], ([2**31 - 1, -(2**31)],)),
     (CC, "set", ["name", [1, "a", 2.5, True]], ("name", [1, "a", 2.5, True])),
     (PROP, "get", ["x"], ("x",)),
 ]

@@ -136,6 +136,27 @@ def test_uninitialised_objects_are_refused(probe):
         probe.set("target", Broken())
 
 
+@pytest.mark.parametrize("initialiser,base", [
+    (k.NonIncrSatSolver, k.SatSolver),
+    (k.ClauseContainer, k.SatSolver),
+    (k.ClauseContainer, k.NonIncrSatSolver),
+    (k.WClauseContainer, k.MaxSatSolver),
+    (k.NonIncrMaxSatSolver, k.MaxSatSolver),
+    (k.ClauseContainer, k.CnfFormula),
+    (k.WClauseContainer, k.WcnfFormula),
+])
+def test_an_interface_initialiser_refuses_an_object_of_a_derived_class(probe, initialiser, base):
+    derived = type("Derived", (base,), {"num_conflicts": lambda self: 4})
+    obj = derived.__new__(derived)
+    with pytest.raises(TypeError, match="incompatible function arguments"):
+        initialiser.__init__(obj)
+    base.__init__(obj)  # still uninitialised: its own initialiser works
+    if base in (k.CnfFormula, k.WcnfFormula):
+        assert call(probe, obj, "max_var") == 0
+    else:
+        assert call(probe, obj, "num_conflicts") == 4
+
+
 class Mixin:
     def add_clause(self, clause):
         pass
