@@ -9,10 +9,4 @@ BUILD_DIR="${KORVANEL_BUILD_DIR:-build/main}"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
 
 export KORVANEL_TEST_BUILD_DIR="$PWD/$BUILD_DIR"
-set +e
-.venv/bin/python -m pytest -q tests/python
-rc=$?
-set -e
-# pytest's 5 means "no tests collected": fine only while there are no Python tests.
-if [ "$rc" -eq 5 ] && ! ls tests/python/test_*.py >/dev/null 2>&1; then rc=0; fi
-exit "$rc"
+exec .venv/bin/python -m pytest -q tests/python
