@@ -78,9 +78,10 @@ const plugin_t& PluginRegistry::load_plugin(const fs::path& path) {
                                  ") is not compatible " + "(expected version " +
                                  std::to_string(kAcceptedVersions[0]) + ")");
     }
-    const char* implementation = getInfo().implementation_name;
-    if (implementation == nullptr) throw std::runtime_error(PluginPrefix(path) + " reports no implementation name");
-    const std::string name(implementation);
+    if (info.implementation_name == nullptr) {
+        throw std::runtime_error(PluginPrefix(path) + " reports no implementation name");
+    }
+    const std::string name(info.implementation_name);
     if (const plugin_t* other = find_loaded(name)) {
         throw std::runtime_error("Plugin with the name " + name + " already loaded from path " +
                                  other->path.generic_string());
@@ -105,15 +106,13 @@ void* PluginRegistry::new_raw_instance(const std::string& name) {
 const plugin_t& PluginRegistry::find_on_search_path(const std::string& name) {
     const PluginsPathIterator walk(DefaultPluginSearchPaths());
     for (const fs::path& path : walk) {
-        const plugin_t* record = nullptr;
         try {
-            record = &load_plugin(path);
-            const char* implementation = record->get_interface_info().implementation_name;
-            if (implementation == nullptr || name != implementation) continue;
+            load_plugin(path);
         } catch (const std::runtime_error&) {
             continue;
         }
-        return *record;
+        // Only the library just registered can carry the name looked for.
+        if (const plugin_t* record = find_loaded(name)) return *record;
     }
     throw std::invalid_argument("no plugin found for name " + name);
 }
