@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 #include "pb_encoding/clause_helpers.hpp"
 
@@ -219,7 +220,7 @@ void AdderEncoding::encode(const SimplePBConstraint& constraint, ClauseDatabase&
     std::vector<int> complement = complementOfSum(sumBits, t);
     lessThanOrEqual(complement, bound, formula);
     for (int& bit : complement) bit = -bit;
-    sumBits = complement;
+    sumBits = std::move(complement);
 }
 
 void AdderEncoding::encode(const std::shared_ptr<IncSimplePBConstraint>& constraint,

@@ -24,7 +24,7 @@ void Naive_amo_encoder::encode_intern(std::vector<int32_t>& x, ClauseDatabase& f
 
 void Naive_amo_encoder::encode_intern(std::vector<int32_t>& x, ClauseDatabase& formula,
                                       AuxVarManager&) {
-    addPairwiseClauses(x, formula);
+    encode_intern(x, formula);
 }
 
 int64_t Naive_amo_encoder::encodingValue(const SimplePBConstraint& constraint) {
@@ -60,7 +60,6 @@ int64_t AMO_Encoder::clauseCount(int32_t n) {
     if (n == 2) return 1;
     if (n == 3) return 3;
     if (n == 4) return 6;
-    ++splits_;
     return clauseCount(n / 2 + 1) + clauseCount((n + 1) / 2 + 1);
 }
 
@@ -71,10 +70,7 @@ void AMO_Encoder::encodeEq(const SimplePBConstraint& constraint, ClauseDatabase&
 }
 
 int64_t AMO_Encoder::encodingValue(const SimplePBConstraint& constraint) {
-    splits_ = 0;
-    const int64_t clauses = clauseCount(constraint.getN());
-    splits_ = 0;
-    return clauses;
+    return clauseCount(constraint.getN());
 }
 
 // ---- sequential ----

@@ -29,9 +29,6 @@ public:
     void encodeEq(const SimplePBConstraint& constraint, ClauseDatabase& formula,
                   AuxVarManager& auxvars);
     int64_t clauseCount(int32_t n);
-
-private:
-    int64_t splits_ = 0;
 };
 
 class BDD_Seq_Amo : public AmoEncoder {

@@ -26,13 +26,13 @@ int32_t Bimander_amo_encoding::groupCount(int32_t n) const {
 void Bimander_amo_encoding::encode_intern(std::vector<int32_t>& x, ClauseDatabase& formula,
                                           AuxVarManager& auxvars) {
     const int32_t n = static_cast<int32_t>(x.size());
-    g_ = groupCount(n);
-    groups_.assign(static_cast<size_t>(g_), {});
+    const int32_t g = groupCount(n);
+    groups_.assign(static_cast<size_t>(g), {});
     int64_t next = 0;
-    int64_t boundary = static_cast<int64_t>(std::ceil(static_cast<double>(n) / g_));
-    for (int32_t j = 0; j < g_ && next < n; ++j) {
+    int64_t boundary = static_cast<int64_t>(std::ceil(static_cast<double>(n) / g));
+    for (int32_t j = 0; j < g && next < n; ++j) {
         if (j > 0) {
-            const int64_t left = g_ - (j - 1) - 1;
+            const int64_t left = g - (j - 1) - 1;
             boundary = left <= 0 ? n
                                  : boundary + static_cast<int64_t>(std::ceil(
                                                   static_cast<double>(n - boundary) / left));
@@ -41,7 +41,7 @@ void Bimander_amo_encoding::encode_intern(std::vector<int32_t>& x, ClauseDatabas
             groups_[static_cast<size_t>(j)].push_back(x[static_cast<size_t>(next)]);
     }
     for (auto& group : groups_) naive_.encode_intern(group, formula);
-    if (g_ == 1) return;
+    if (g == 1) return;
     addBinaryCodeClauses(groups_, bits_, formula, auxvars);
 }
 

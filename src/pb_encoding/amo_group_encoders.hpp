@@ -21,7 +21,6 @@ private:
 
     std::vector<std::vector<int32_t>> groups_;
     std::vector<int32_t> bits_;
-    int32_t g_ = 0;
     Naive_amo_encoder naive_;
 };
 

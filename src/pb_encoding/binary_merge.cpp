@@ -80,10 +80,8 @@ void BinaryMerge::encode(const SimplePBConstraint& constraint, ClauseDatabase& f
                                 bound);
         part.addConditionals(constraint.getConditionals());
         if (bound < 1) {
-            for (const auto& r : rest) {
-                ConditionalScope scope(formula, part.getConditionals());
-                addClauseOf(formula, {-x, -r.lit});
-            }
+            ConditionalScope scope(formula, part.getConditionals());
+            for (const auto& r : rest) addClauseOf(formula, {-x, -r.lit});
         } else {
             binary_merge(part, formula, auxvars, -x);
         }
@@ -102,7 +100,7 @@ void BinaryMerge::binary_merge(const SimplePBConstraint& constraint, ClauseDatab
     const int64_t T = static_cast<int64_t>(scale * static_cast<double>(m));
     const int64_t tare = T - K;
 
-    trueLiteral = auxvars.getVariable();
+    const int trueLiteral = auxvars.getVariable();
     addClauseOf(formula, {trueLiteral});
 
     std::vector<std::vector<int>> buckets(static_cast<size_t>(p) + 1);

@@ -26,7 +26,4 @@ public:
                    ClauseDatabase& formula, AuxVarManager& auxvars);
     void unary_adder(const std::vector<int>& a, const std::vector<int>& b,
                      std::vector<int>& outputs, ClauseDatabase& formula, AuxVarManager& auxvars);
-
-private:
-    int trueLiteral = 0;
 };

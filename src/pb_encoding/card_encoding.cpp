@@ -1,9 +1,9 @@
 #include "pb_encoding/card_encoding.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <iostream>
 
+#include "pb_encoding/binary_code.hpp"
 #include "pb_encoding/clause_helpers.hpp"
 #include "pb_encoding/counting_clause_database.hpp"
 #include "pb_encoding/sorting.hpp"
@@ -40,7 +40,7 @@ void boundOutputs(ClauseDatabase& formula, const std::vector<int>& out, int64_t 
 }
 
 int64_t sorterEstimate(int64_t n) {
-    const double log = n <= 1 ? 0.0 : std::ceil(std::log2(static_cast<double>(n)));
+    const double log = ceilLog2(n);
     return static_cast<int64_t>(log * log * static_cast<double>(n));
 }
 

@@ -14,9 +14,10 @@ void ClauseDatabase::addClause(const std::vector<int>& clause) {
         addClauseIntern(clause);
         return;
     }
+    // The scratch list is lent out for the call (see addShortClause).
     std::vector<int> extended;
-    extended.reserve(clause.size() + conditionals.size());
-    extended.insert(extended.end(), clause.begin(), clause.end());
+    extended.swap(extended_clause);
+    extended.assign(clause.begin(), clause.end());
     for (int c : conditionals) extended.push_back(-c);
     if (dedup) {
         std::size_t kept = 0;
@@ -25,6 +26,8 @@ void ClauseDatabase::addClause(const std::vector<int>& clause) {
         extended.resize(kept);
     }
     addClauseIntern(extended);
+    extended.clear();
+    extended_clause.swap(extended);
 }
 
 void ClauseDatabase::addShortClause() {

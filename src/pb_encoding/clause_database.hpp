@@ -63,4 +63,5 @@ protected:
 private:
     void addShortClause();
     std::vector<int32_t> short_clause;
+    std::vector<int32_t> extended_clause;
 };

@@ -1,6 +1,7 @@
 #include "pb_encoding/formula_builders.hpp"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace {
@@ -113,7 +114,7 @@ std::shared_ptr<FormulaClass> FAs(F a, F b, F c) {
     if (same(b, a)) return oddOne(c);
     if (same(c, a)) return oddOne(b);
     if (same(b, c)) return oddOne(a);
-    std::vector<F> sorted{a, b, c};
+    std::array<F, 3> sorted{a, b, c};
     std::stable_sort(sorted.begin(), sorted.end(), byCode);
     F node = FormulaClass::newFAs(sorted[0], sorted[1], sorted[2]);
     return parity == 0 ? node : ~node;
@@ -132,7 +133,7 @@ std::shared_ptr<FormulaClass> FAc(F a, F b, F c) {
     if (complementary(a, b)) return c;
     if (complementary(a, c)) return b;
     if (complementary(b, c)) return a;
-    std::vector<F> sorted{a, b, c};
+    std::array<F, 3> sorted{a, b, c};
     std::stable_sort(sorted.begin(), sorted.end(), byCode);
     if (!negBit(sorted[2])) return FormulaClass::newFAc(sorted[0], sorted[1], sorted[2]);
     return ~FormulaClass::newFAc(~sorted[0], ~sorted[1], ~sorted[2]);

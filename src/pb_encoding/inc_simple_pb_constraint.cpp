@@ -51,10 +51,8 @@ void IncSimplePBConstraint::encodeNewLeq(int64_t newLeq, ClauseDatabase& formula
     } else if (leq != 0) {
         requireData(incremental_data).encodeNewLeq(leq, formula, auxvars, conditionals);
     } else {
-        for (const auto& wl : weighted_literals) {
-            PBEnc::ConditionalScope scope(formula, conditionals);
-            formula.addClause(-wl.lit);
-        }
+        PBEnc::ConditionalScope scope(formula, conditionals);
+        for (const auto& wl : weighted_literals) formula.addClause(-wl.lit);
     }
 }
 

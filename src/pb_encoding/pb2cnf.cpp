@@ -41,7 +41,6 @@ bool encodeWithBest(const std::vector<Encoder*>& candidates, const Constraint& c
 PB2CNF::PB2CNF(std::shared_ptr<PBConfigClass> ownConfig, std::shared_ptr<PBConfigClass> cfg,
                statistic* statsIn)
     : defaultConfig(std::move(ownConfig)),
-      scratchDatabase(cfg ? cfg : defaultConfig),
       preEncoder(cfg ? cfg : defaultConfig, statsIn),
       config(cfg ? std::move(cfg) : defaultConfig),
       bdd(config),
@@ -57,17 +56,15 @@ PB2CNF::PB2CNF(std::shared_ptr<PBConfigClass> ownConfig, std::shared_ptr<PBConfi
       sortingNetworks(config),
       binaryMerge(config),
       swc(config),
-      stats(statsIn != nullptr ? statsIn : new statistic()),
-      ownsStats(statsIn == nullptr) {}
+      ownedStats(statsIn == nullptr ? std::make_unique<statistic>() : nullptr),
+      stats(statsIn == nullptr ? ownedStats.get() : statsIn) {}
 
 PB2CNF::PB2CNF(std::shared_ptr<PBConfigClass>& cfg, statistic* statsIn)
     : PB2CNF(std::make_shared<PBConfigClass>(), cfg, statsIn) {}
 
 PB2CNF::PB2CNF() : PB2CNF(std::make_shared<PBConfigClass>(), nullptr, nullptr) {}
 
-PB2CNF::~PB2CNF() {
-    if (ownsStats) delete stats;
-}
+PB2CNF::~PB2CNF() = default;
 
 void PB2CNF::encode(const PBEnc::PBConstraint& constraint, ClauseDatabase& formula,
                     AuxVarManager& auxvars) {

@@ -103,8 +103,6 @@ private:
                          std::vector<std::vector<int32_t>>& formula, int32_t firstAuxVar);
 
     std::shared_ptr<PBConfigClass> defaultConfig;
-    VectorClauseDatabase scratchDatabase;
-    std::vector<int32_t> scratchVariables;
     PreEncoder preEncoder;
     std::shared_ptr<PBConfigClass> config;
     BDD_Encoder bdd;
@@ -120,7 +118,7 @@ private:
     SortingNetworks sortingNetworks;
     BinaryMerge binaryMerge;
     SWC_Encoder swc;
+    std::unique_ptr<statistic> ownedStats;  // when no record is given
     statistic* stats;
-    bool ownsStats;
     int64_t failedEncodings = 0;
 };

@@ -1,23 +1,21 @@
 #include "pb_encoding/pb_encoder.hpp"
 
-#include <limits>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
+#include "core/literal.hpp"
 #include "pb_encoding/pb2cnf.hpp"
 #include "pb_encoding/pb_config_class.hpp"
 
 namespace {
 
+using Korvanel::detail::magnitude;
+
 // Input literals become formula-layer literal nodes, whose variables stay
 // below 2^30; auxiliary variables may use the whole positive 32-bit range.
 constexpr uint64_t kVariableLimit = uint64_t{1} << 30;
 constexpr uint64_t kAuxiliaryLimit = (uint64_t{1} << 31) - 1;
-
-uint64_t magnitude(int64_t literal) {
-    return literal < 0 ? uint64_t{0} - static_cast<uint64_t>(literal)
-                       : static_cast<uint64_t>(literal);
-}
 
 }  // namespace
 

@@ -14,25 +14,20 @@ enum Counter { SETTLED_BY_ONE_CLAUSE = 5, TRIVIAL = 6, CLASSIFIED_AMO = 7, CLASS
 }  // namespace
 
 PreEncoder::PreEncoder(std::shared_ptr<PBConfigClass> config, statistic* stats)
-    : config(std::move(config)), stats(stats), owns_stats(stats == nullptr) {
-    if (owns_stats) this->stats = new statistic();
-}
+    : config(std::move(config)),
+      ownedStats(stats == nullptr ? std::make_unique<statistic>() : nullptr),
+      stats(stats == nullptr ? ownedStats.get() : stats) {}
 
-PreEncoder::~PreEncoder() {
-    if (owns_stats) delete stats;
-}
+PreEncoder::~PreEncoder() = default;
 
 void PreEncoder::emitAllLiterals(ClauseDatabase& formula, bool negate) {
     tmpClause.clear();
     for (const auto& wl : tmpWeightedLits) tmpClause.push_back(negate ? -wl.lit : wl.lit);
     formula.addClause(tmpClause);
-    tmpClause.clear();
 }
 
 void PreEncoder::emitUnit(ClauseDatabase& formula, int32_t lit) {
-    tmpClause.assign({lit});
-    formula.addClause(tmpClause);
-    tmpClause.clear();
+    PBEnc::addClauseOf(formula, {lit});
 }
 
 PBTYPE PreEncoder::encodableType() const {

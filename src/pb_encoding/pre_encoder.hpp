@@ -60,6 +60,6 @@ private:
     int64_t geq = 0;
     PBEnc::Comparator comparator = PBEnc::LEQ;
     std::shared_ptr<PBConfigClass> config;
+    std::unique_ptr<statistic> ownedStats;  // when no record is given
     statistic* stats;
-    bool owns_stats;
 };

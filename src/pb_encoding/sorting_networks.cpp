@@ -48,6 +48,15 @@ std::optional<int64_t> checkedSum(const WeightGroups& groups) {
     return sum;
 }
 
+// The weights' sum when one sorter of that many inputs stays below 2^31 - 1.
+std::optional<int32_t> singleSorterCost(const std::vector<int64_t>& weights) {
+    int64_t total = 0;
+    for (int64_t w : weights)
+        if (__builtin_add_overflow(total, w, &total) || total < 0) return std::nullopt;
+    if (total > kNoCost - 1) return std::nullopt;
+    return static_cast<int32_t>(total);
+}
+
 int64_t countOf(const WeightGroups& groups) {
     int64_t count = 0;
     for (const auto& group : groups) count += group.second;
@@ -208,13 +217,8 @@ F digitsAtLeast(std::size_t n, const std::vector<int64_t>& lim, const Digits& di
     for (std::size_t level = 1; level <= n; ++level) {
         const int64_t d = lim[level - 1];
         const std::vector<F>& top = digits[level - 1];
-        const F a = digitAt(top, d);
         const F b = d == 0 ? _true_ : digitAt(top, d - 1);
-        if (level == 1) {
-            result = b;
-            continue;
-        }
-        result = orOf(a, AND(b, result));
+        result = level == 1 ? b : orOf(digitAt(top, d), AND(b, result));
     }
     return result;
 }
@@ -250,18 +254,15 @@ SortingNetworks::SortingNetworks(std::shared_ptr<PBConfigClass>& config)
     : Encoder(config), primes{2, 3, 5, 7, 11, 13, 17} {}
 
 int64_t SortingNetworks::encodingValue(const SimplePBConstraint& constraint) {
-    // Weights summing below 2^31 - 1 need no search: one sorter will do.
-    int64_t total = 0;
-    bool small = true;
     std::vector<int64_t> weights;
     weights.reserve(constraint.getWeightedLiterals().size());
     for (const auto& wl : constraint.getWeightedLiterals()) {
         // Node codes hold variables below 2^30 only.
         if (wl.lit <= -(1 << 30) || wl.lit >= (1 << 30)) return -1;
         weights.push_back(wl.weight);
-        if (__builtin_add_overflow(total, wl.weight, &total) || total < 0) small = false;
     }
-    if (!small || total > kNoCost - 1) {
+    // Weights summing below 2^31 - 1 need no search: one sorter will do.
+    if (!singleSorterCost(weights)) {
         int32_t cost = kNoCost;
         cachedBase(weights, cost);
         if (cost == kNoCost) return -1;
@@ -342,14 +343,8 @@ void SortingNetworks::searchBase(const std::vector<std::pair<int64_t, int64_t>>&
 }
 
 std::vector<int32_t> SortingNetworks::chooseBase(const std::vector<int64_t>& weights, int32_t& bestCost) {
-    bestCost = kNoCost;
+    bestCost = singleSorterCost(weights).value_or(kNoCost);
     std::vector<int32_t> bestBase;
-    int64_t total = 0;
-    bool fits = true;
-    for (int64_t w : weights)
-        if (__builtin_add_overflow(total, w, &total) || total < 0) fits = false;
-    if (fits && total <= kNoCost - 1)
-        bestCost = static_cast<int32_t>(total);
     SearchedStates searched;
     const WeightGroups groups = groupsOf(weights);
     WeightGroups next;

@@ -40,7 +40,6 @@ void SWC_Encoder::encode(const std::shared_ptr<IncSimplePBConstraint>& constrain
         }
     } reset{*this};
     encode_intern(*constraint, formula, auxvars, true);
-    incremental_mode = false;
     constraint->setIncrementalData(std::make_shared<SWCIncData>(outputs));
 }
 
