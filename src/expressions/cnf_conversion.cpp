@@ -76,9 +76,7 @@ private:
 
     void visitComparison(const std::shared_ptr<const PseudoBooleanOperation>& comparison) {
         if (comparison->type == PseudoBooleanOperation::Type::EQUAL) {
-            work_.push_back({And(LessOrEqual(comparison->lhs, comparison->rhs),
-                                 GreaterOrEqual(comparison->lhs, comparison->rhs)),
-                             State::Fresh});
+            work_.push_back({splitEquality(*comparison), State::Fresh});
             return;
         }
         // Each stage replaces the previous one (a large encoding exists at most twice).

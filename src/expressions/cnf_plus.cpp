@@ -1,7 +1,6 @@
 #include "expressions/cnf_plus.hpp"
 
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 #include "expressions/auxiliary_variables.hpp"
@@ -9,7 +8,6 @@
 #include "expressions/expression_kinds.hpp"
 #include "expressions/flattening.hpp"
 #include "expressions/nnf_plus_preparation.hpp"
-#include "expressions/printing.hpp"
 #include "expressions/value_stack.hpp"
 
 using namespace expressions_detail;
@@ -64,6 +62,10 @@ bool expressions_detail::isCnfShaped(const BooleanExpression& expression) {
         stack.emplace_back(&node.lhs, !conjunction);
     }
     return true;
+}
+
+bool expressions_detail::isClauseShaped(const BooleanExpression& expression) {
+    return !isAnd(expression) && isCnfShaped(expression);
 }
 
 namespace {
@@ -156,7 +158,7 @@ private:
                 const auto& node = std::get<2>(e);
                 if (!expanded) {
                     if (node->type != BT::AND && node->type != BT::OR) {
-                        throw std::runtime_error("Invalid operation (" + toString(e) + " is not valid NNF+)");
+                        throwInvalidNnfPlus(e);
                     }
                     scheduler(item)(node->lhs, node->rhs);
                     return;

@@ -24,6 +24,9 @@ BooleanExpression nnfPlusToCnfPlusTseitinOfOwnNodes(const BooleanExpression& exp
 // (no AND below an OR), which the conversion only copies.
 bool isCnfShaped(const BooleanExpression& expression);
 
+// A plain literal or a disjunction of them.
+bool isClauseShaped(const BooleanExpression& expression);
+
 // What the conversion makes of Or(l, c1 & ... & cn) for a literal l and
 // n >= 1 conjuncts that are not conjunctions: Or(l, ci) joined by AND from
 // the last to the first.

@@ -7,6 +7,9 @@
 
 namespace expressions_detail {
 
+// lhs == rhs as (lhs <= rhs) AND (lhs >= rhs).
+BooleanExpression splitEquality(const PseudoBooleanOperation& equality);
+
 // The CNF of one comparison other than EQUAL, as linearisation and the
 // pseudo-Boolean encoder give it (not yet brought into NNF+).
 BooleanExpression encodeComparison(const std::shared_ptr<const PseudoBooleanOperation>& comparison,

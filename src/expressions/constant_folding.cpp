@@ -104,22 +104,9 @@ struct Wrapping32 {
 struct Checked64 {
     using Number = FoldedValue;
     static Number number(int64_t value) { return {value, true}; }
-    static Number add(Number a, Number b) {
-        int64_t r;
-        const bool overflow = __builtin_add_overflow(a.value, b.value, &r);
-        return {r, a.exact && b.exact && !overflow};
-    }
-    static Number multiply(Number a, Number b) {
-        if ((a.exact && a.value == 0) || (b.exact && b.value == 0)) return {0, true};
-        int64_t r;
-        const bool overflow = __builtin_mul_overflow(a.value, b.value, &r);
-        return {r, a.exact && b.exact && !overflow};
-    }
-    static Number negate(Number a) {
-        int64_t r;
-        const bool overflow = __builtin_sub_overflow(int64_t{0}, a.value, &r);
-        return {r, a.exact && !overflow};
-    }
+    static Number add(Number a, Number b) { return foldedAdd(a, b); }
+    static Number multiply(Number a, Number b) { return foldedMultiply(a, b); }
+    static Number negate(Number a) { return foldedNegate(a); }
 };
 
 }  // namespace

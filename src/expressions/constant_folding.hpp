@@ -4,6 +4,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "expressions/checked_arithmetic.hpp"
 #include "expressions/expression.hpp"
 
 // The value of an integer expression built from constants only (a bool
@@ -12,12 +13,6 @@
 std::optional<int32_t> constantIntegerValue(const IntegerExpression& expression);
 
 namespace expressions_detail {
-
-// A folded value: exact, or only known modulo 2^64 after an overflow.
-struct FoldedValue {
-    int64_t value;
-    bool exact;
-};
 
 // Constant folding in signed 64-bit arithmetic, remembering the value of
 // every operation node once folded, so that folding a node and then each of

@@ -22,10 +22,7 @@ struct Entry {
 
 // An integer value: exact while `exact` holds, otherwise only its residue
 // modulo 2^64 is known (which still gives the wrapped 32-bit result).
-struct Value {
-    int64_t value;
-    bool exact;
-};
+using Value = FoldedValue;
 
 Value truth(bool b) { return {b ? 1 : 0, true}; }
 
@@ -33,25 +30,6 @@ Value pop(std::vector<Value>& values) {
     Value value = values.back();
     values.pop_back();
     return value;
-}
-
-Value add(Value a, Value b) {
-    int64_t r;
-    const bool overflow = __builtin_add_overflow(a.value, b.value, &r);
-    return {r, a.exact && b.exact && !overflow};
-}
-
-Value multiply(Value a, Value b) {
-    if ((a.exact && a.value == 0) || (b.exact && b.value == 0)) return {0, true};
-    int64_t r;
-    const bool overflow = __builtin_mul_overflow(a.value, b.value, &r);
-    return {r, a.exact && b.exact && !overflow};
-}
-
-Value negate(Value a) {
-    int64_t r;
-    const bool overflow = __builtin_sub_overflow(int64_t{0}, a.value, &r);
-    return {r, a.exact && !overflow};
 }
 
 // Compares the exact values, so that a comparison means what its CNF means.
@@ -135,7 +113,7 @@ void visitInteger(const IntegerExpression& e, bool expanded, std::vector<Entry>&
             const auto& node = *std::get<2>(e);
             if (node.type != UnaryIntegerOperation::Type::MINUS) unreachable();
             if (expanded) {
-                values.push_back(negate(pop(values)));
+                values.push_back(foldedNegate(pop(values)));
             } else {
                 work.push_back({nullptr, &e, true});
                 work.push_back({nullptr, &node.operand, false});
@@ -148,8 +126,8 @@ void visitInteger(const IntegerExpression& e, bool expanded, std::vector<Entry>&
                 Value rhs = pop(values);
                 Value lhs = pop(values);
                 switch (node.type) {
-                    case BinaryIntegerOperation::Type::MULTIPLY: values.push_back(multiply(lhs, rhs)); return;
-                    case BinaryIntegerOperation::Type::ADD: values.push_back(add(lhs, rhs)); return;
+                    case BinaryIntegerOperation::Type::MULTIPLY: values.push_back(foldedMultiply(lhs, rhs)); return;
+                    case BinaryIntegerOperation::Type::ADD: values.push_back(foldedAdd(lhs, rhs)); return;
                 }
                 unreachable();
             }

@@ -13,7 +13,6 @@
 #include "expressions/flattening.hpp"
 #include "expressions/nnf_plus_preparation.hpp"
 #include "expressions/node_address_cache.hpp"
-#include "expressions/printing.hpp"
 #include "expressions/value_stack.hpp"
 
 using namespace expressions_detail;
@@ -51,13 +50,6 @@ void scanLiterals(const BooleanExpression& group, Occurrence occurrence) {
             default: break;
         }
     }
-}
-
-// A literal or a disjunction of literals.
-bool isClauseShaped(const BooleanExpression& e) { return !isAnd(e) && isCnfShaped(e); }
-
-void throwInvalidNnf(const BooleanExpression& e) {
-    throw std::runtime_error("Invalid operation (" + toString(e) + " is not valid NNF+)");
 }
 
 using Definitions = std::vector<std::pair<BooleanExpression, BooleanExpression>>;
@@ -122,7 +114,7 @@ private:
         return it == polarity_.end() ? 0 : it->second;
     }
 
-        BooleanExpression newAux() { return drawAuxiliary(new_aux_fn_); }
+    BooleanExpression newAux() { return drawAuxiliary(new_aux_fn_); }
 
     // Steps of one expression; returns its Boolean definitions.
     Definitions collectOne(const BooleanExpression& expression) {
@@ -178,7 +170,7 @@ private:
             return;
         }
         const auto& node = std::get<2>(e);
-        if (node->type != BT::AND && node->type != BT::OR) throwInvalidNnf(e);
+        if (node->type != BT::AND && node->type != BT::OR) throwInvalidNnfPlus(e);
         rebuildStep(entry, node, work, values, kReuse);
     }
 
@@ -250,8 +242,7 @@ private:
                     const auto& node = std::get<3>(e);
                     if (entry.expanded) throw std::runtime_error("unreachable");
                     if (node->type == PT::EQUAL) {
-                        work.push_back({And(LessOrEqual(node->lhs, node->rhs), GreaterOrEqual(node->lhs, node->rhs)),
-                                        false});
+                        work.push_back({splitEquality(*node), false});
                     } else {
                         BooleanExpression aux = newAux();
                         comparisons.emplace_back(aux, node);

@@ -1,10 +1,12 @@
 #include "expressions/nnf_plus_preparation.hpp"
 
+#include <stdexcept>
 #include <vector>
 
 #include "expressions/expression_kinds.hpp"
 #include "expressions/implication_removal.hpp"
 #include "expressions/nnf_plus.hpp"
+#include "expressions/printing.hpp"
 
 namespace expressions_detail {
 
@@ -35,6 +37,10 @@ BooleanExpression implicationFreeNnfPlus(const BooleanExpression& expression, bo
         if (node.lhs.index() == 0 && isImplicationFreeNnf(node.rhs)) return Or(Not(node.lhs), node.rhs);
     }
     return toNnfPlus(removeImplications(expression), transformComparisonOperands);
+}
+
+void throwInvalidNnfPlus(const BooleanExpression& expression) {
+    throw std::runtime_error("Invalid operation (" + toString(expression) + " is not valid NNF+)");
 }
 
 }  // namespace expressions_detail

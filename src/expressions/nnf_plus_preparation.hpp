@@ -11,4 +11,7 @@ namespace expressions_detail {
 // the two rebuilding walks.
 BooleanExpression implicationFreeNnfPlus(const BooleanExpression& expression, bool transformComparisonOperands);
 
+// The runtime error for an operation that NNF+ does not allow.
+[[noreturn]] void throwInvalidNnfPlus(const BooleanExpression& expression);
+
 }  // namespace expressions_detail

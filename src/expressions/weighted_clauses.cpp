@@ -7,9 +7,9 @@
 
 #include "expressions/checked_arithmetic.hpp"
 #include "expressions/clause_extraction.hpp"
+#include "expressions/cnf_plus.hpp"
 #include "expressions/constant_folding.hpp"
-#include "expressions/expression_kinds.hpp"
-#include "expressions/flattening.hpp"
+#include "expressions/nodes.hpp"
 #include "expressions/printing.hpp"
 
 using namespace expressions_detail;
@@ -58,16 +58,6 @@ Terms splitTerms(const IntegerExpression& obj) {
     return terms;
 }
 
-// A variable, a bool constant, a negated variable, or an OR of those.
-bool isClause(const BooleanExpression& t) {
-    if (isPlainLiteral(t)) return true;
-    if (!isOr(t)) return false;
-    for (const BooleanExpression& operand : flattenBinaryOperation(std::get<2>(t))) {
-        if (!isPlainLiteral(operand)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int64_t add_to_weighted_container(const IntegerExpression& obj, const BooleanExpression& subject_to,
@@ -89,7 +79,7 @@ int64_t add_to_weighted_container(const IntegerExpression& obj, const BooleanExp
         }
         const Korvanel::Weight weight{static_cast<uint64_t>(c)};
         const BooleanExpression t = cnf_transformer(e);
-        if (!isClause(t)) {
+        if (!isClauseShaped(t)) {
             BooleanExpression aux = pool.new_aux();
             definitions.push_back(If(aux, e));
             container.add_clause(Korvanel::Clause{literalToDimacs(aux, pool)}, weight);
