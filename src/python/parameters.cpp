@@ -8,6 +8,7 @@
 #include <nanobind/stl/vector.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace nb = nanobind;
@@ -18,14 +19,10 @@ namespace {
 using Korvanel::Parameter;
 
 template <class Kind>
-nb::object copy_as(const Parameter &parameter) {
-    return nb::cast(std::make_unique<Kind>(static_cast<const Kind &>(parameter)));
-}
-
-template <class Kind>
 bool try_copy(const Parameter &parameter, nb::object &result) {
-    if (!dynamic_cast<const Kind *>(&parameter)) return false;
-    result = copy_as<Kind>(parameter);
+    const auto *kind = dynamic_cast<const Kind *>(&parameter);
+    if (!kind) return false;
+    result = nb::cast(std::make_unique<Kind>(*kind));
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/literal.hpp"
 #include "korvanel/korvanel.hpp"
 #include "checked_literal.hpp"
 #include "thread_cpu_time.hpp"
@@ -21,8 +22,6 @@ namespace {
 using namespace Korvanel;
 
 int toCadical(int64_t lit) { return CheckedLiteral(lit, "cadical"); }
-
-int64_t variableOf(int64_t lit) { return lit < 0 ? -lit : lit; }
 
 // Options offered as attributes; those that this CaDiCaL build does not know
 // are left out at run time.
@@ -225,7 +224,7 @@ public:
             throw std::invalid_argument("cadical: propagation limits are not supported");
         }
         for (int64_t lit : assumptions) toCadical(lit);
-        for (int64_t lit : assumptions) pendingAssumptions_.push_back(lit);
+        pendingAssumptions_.insert(pendingAssumptions_.end(), assumptions.begin(), assumptions.end());
         for (int64_t lit : pendingAssumptions_) {
             noteVariable(lit);
             solver_.assume(static_cast<int>(lit));
@@ -364,8 +363,8 @@ private:
         return known(lit) && solver_.frozen(cadicalLit);
     }
 
-    void noteVariable(int64_t lit) { maxVar_ = std::max<uint64_t>(maxVar_, variableOf(lit)); }
-    bool known(int64_t lit) const { return static_cast<uint64_t>(variableOf(lit)) <= maxVar_; }
+    void noteVariable(int64_t lit) { maxVar_ = std::max(maxVar_, Korvanel::detail::magnitude(lit)); }
+    bool known(int64_t lit) const { return Korvanel::detail::magnitude(lit) <= maxVar_; }
 
     void requireReady() const {
         if (adding_) throw std::runtime_error("cadical: a clause added literal by literal is not finished");

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/literal.hpp"
 #include "korvanel/korvanel.hpp"
 #include "interface_stubs.hpp"
 
@@ -57,9 +58,7 @@ public:
 
 protected:
     void note(const Clause& clause) {
-        for (int64_t lit : clause) {
-            set_minimum_var(lit < 0 ? uint64_t{0} - static_cast<uint64_t>(lit) : static_cast<uint64_t>(lit));
-        }
+        for (int64_t lit : clause) set_minimum_var(Korvanel::detail::magnitude(lit));
     }
 
 private:

@@ -44,7 +44,7 @@ public:
         lits.reserve(clause.size());
         for (int64_t lit : clause) lits.push_back(checkedLit(lit));
         backtrack(0);
-        addClause(std::move(lits), false);
+        addClause(std::move(lits));
         ++numClauses_;
     }
 
@@ -91,7 +91,7 @@ public:
 
     std::vector<int64_t> model() override {
         if (result_ != true) throw NotSolvedException("tiny_cdcl: no model");
-        return std::vector<int64_t>(model_.begin(), model_.end());
+        return model_;
     }
 
     std::optional<bool> val_lit(int64_t lit) override {
@@ -261,11 +261,11 @@ private:
 
     // ---- Clause database --------------------------------------------------
 
-    int attach(std::vector<Lit> lits, bool learnt) {
+    int attach(std::vector<Lit> lits) {
         const int id = static_cast<int>(clauses_.size());
         watches_[watchIndex(lits[0])].push_back(id);
         watches_[watchIndex(lits[1])].push_back(id);
-        clauses_.push_back({std::move(lits), learnt});
+        clauses_.push_back(std::move(lits));
         return id;
     }
 
@@ -273,7 +273,7 @@ private:
     // a clause that is unit under the assignment propagates, one that is
     // falsified sends the search back to the root. Returns whether the
     // assignment changed (or the formula became unsatisfiable).
-    bool addClause(std::vector<Lit> lits, bool learnt) {
+    bool addClause(std::vector<Lit> lits) {
         for (Lit lit : lits) ensureVar(varOf(lit));
         std::sort(lits.begin(), lits.end());
         lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
@@ -297,20 +297,19 @@ private:
         if (nonFalse == 0 || lits.size() == 1) {
             if (decisionLevel() > 0) {
                 backtrack(0);
-                return addClause(std::move(lits), learnt) || true;
+                addClause(std::move(lits));
+                return true;
             }
             if (nonFalse == 0) {
                 unsatisfiable_ = true;
-                return true;
+            } else if (value(lits[0]) == 0) {
+                assign(lits[0], -1);
             }
-            if (lits.size() == 1) {
-                if (value(lits[0]) == 0) assign(lits[0], -1);
-                return true;
-            }
+            return true;
         }
         const bool unit = nonFalse == 1 && value(lits[0]) == 0;
-        const int id = attach(std::move(lits), learnt);
-        if (unit) assign(clauses_[static_cast<size_t>(id)].lits[0], id);
+        const int id = attach(std::move(lits));
+        if (unit) assign(clauses_[static_cast<size_t>(id)][0], id);
         return unit;
     }
 
@@ -323,7 +322,7 @@ private:
             size_t keep = 0;
             for (size_t i = 0; i < watchers.size(); ++i) {
                 const int id = watchers[i];
-                std::vector<Lit>& lits = clauses_[static_cast<size_t>(id)].lits;
+                std::vector<Lit>& lits = clauses_[static_cast<size_t>(id)];
                 if (lits[0] == falseLit) std::swap(lits[0], lits[1]);
                 if (value(lits[0]) > 0) {
                     watchers[keep++] = id;
@@ -362,7 +361,7 @@ private:
         size_t index = trail_.size();
         int id = conflict;
         do {
-            for (Lit lit : clauses_[static_cast<size_t>(id)].lits) {
+            for (Lit lit : clauses_[static_cast<size_t>(id)]) {
                 const int32_t var = varOf(lit);
                 if (lit == resolved || seen_[var] || level_[var] == 0) continue;
                 seen_[var] = 1;
@@ -409,7 +408,7 @@ private:
             if (reason_[var] < 0) {
                 core_.push_back(trail_[i - 1]);  // below the assumption levels every decision is an assumption
             } else {
-                for (Lit other : clauses_[static_cast<size_t>(reason_[var])].lits) {
+                for (Lit other : clauses_[static_cast<size_t>(reason_[var])]) {
                     if (varOf(other) != var && level_[varOf(other)] > 0) seen_[varOf(other)] = 1;
                 }
             }
@@ -449,13 +448,13 @@ private:
                 throw std::runtime_error("tiny_cdcl: the reason clause of " + std::to_string(lit) +
                                          " does not contain it");
             }
-            changed |= addClause(std::move(lits), true);
+            changed |= addClause(std::move(lits));
             if (changed) return true;
         }
         while (propagator_->has_external_clause()) {
             std::vector<Lit> lits;
             for (int64_t lit : propagator_->get_external_clause()) lits.push_back(checkedLit(lit));
-            changed |= addClause(std::move(lits), false);
+            changed |= addClause(std::move(lits));
         }
         return changed;
     }
@@ -496,7 +495,7 @@ private:
                 std::vector<Lit> learnt = analyze(conflict);
                 reportLearnt(learnt);
                 backtrack(learnt.size() > 1 ? level_[varOf(learnt[1])] : 0);
-                addClause(std::move(learnt), true);
+                addClause(std::move(learnt));
                 if (outOfBudget()) return std::nullopt;
                 continue;
             }
@@ -538,8 +537,7 @@ private:
                     if (unsatisfiable_ || applyRequestedBacktrack() || lastCheckAddedClause_) continue;
                     return std::nullopt;  // rejected without a clause to go on with
                 }
-                model_.clear();
-                for (int32_t var = 1; var <= numVars_; ++var) model_.push_back(assignment_[var] > 0 ? var : -var);
+                model_ = fullAssignment();
                 return true;
             }
             newDecisionLevel();
@@ -547,13 +545,18 @@ private:
         }
     }
 
+    // Every variable as its true literal; the assignment must be complete.
+    std::vector<int64_t> fullAssignment() const {
+        std::vector<int64_t> lits;
+        lits.reserve(static_cast<size_t>(numVars_));
+        for (int32_t var = 1; var <= numVars_; ++var) lits.push_back(assignment_[var] > 0 ? var : -var);
+        return lits;
+    }
+
     // Offers the complete assignment to the propagator.
     bool acceptModel() {
         lastCheckAddedClause_ = false;
-        std::vector<int64_t> assignment;
-        assignment.reserve(static_cast<size_t>(numVars_));
-        for (int32_t var = 1; var <= numVars_; ++var) assignment.push_back(assignment_[var] > 0 ? var : -var);
-        const bool accepted = propagator_->check_found_model(assignment);
+        const bool accepted = propagator_->check_found_model(fullAssignment());
         const size_t before = clauses_.size();
         const bool changed = consultPropagator();
         lastCheckAddedClause_ = changed || clauses_.size() != before;
@@ -573,11 +576,6 @@ private:
         }
     }
 
-    struct StoredClause {
-        std::vector<Lit> lits;
-        bool learnt;
-    };
-
     int32_t numVars_ = 0;
     int32_t numClauses_ = 0;
     std::vector<int> assignment_{0};
@@ -589,7 +587,7 @@ private:
     std::vector<char> seen_{0};
     std::vector<bool> observed_{false};
     std::vector<std::vector<int>> watches_{2};
-    std::vector<StoredClause> clauses_;
+    std::vector<std::vector<Lit>> clauses_;
     std::vector<Lit> trail_;
     std::vector<size_t> trailLimits_;
     size_t propagated_ = 0;
@@ -599,7 +597,7 @@ private:
     std::vector<Lit> pendingClause_;
     std::vector<Lit> pendingAssumptions_;
     std::vector<Lit> assumptions_;
-    std::vector<Lit> model_;
+    std::vector<int64_t> model_;
     std::vector<Lit> core_;
     std::optional<bool> result_;
 

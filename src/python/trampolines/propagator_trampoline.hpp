@@ -12,7 +12,6 @@
 class PropagatorTrampoline final : public korvanel_python::PluginOverrides<Korvanel::Propagator> {
 public:
     using PluginOverrides::PluginOverrides;
-    using Propagator = Korvanel::Propagator;
 
     void on_assignment(const std::vector<int64_t> &lits) override {
         korvanel_python::forward_required<void>(python_self(), "on_assignment", lits);

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/literal.hpp"
 #include "korvanel/korvanel.hpp"
 #include "checked_literal.hpp"
 #include "weighted_totalizer.hpp"
@@ -65,7 +66,7 @@ public:
 
     void add_clause(const Clause& clause, Weight weight) override {
         for (int64_t lit : clause) toCadical(lit);
-        for (int64_t lit : clause) set_minimum_var(static_cast<uint64_t>(std::llabs(lit)));
+        for (int64_t lit : clause) set_minimum_var(Korvanel::detail::magnitude(lit));
         if (is_hard(weight)) {
             hard_.push_back(clause);
         } else {
@@ -87,7 +88,7 @@ public:
     MAXSAT_ANSWER solve(const std::vector<int64_t>& assumptions, const SolvingBudget& budget) override {
         solvingThread_.store(std::this_thread::get_id());
         for (int64_t lit : assumptions) toCadical(lit);
-        for (int64_t lit : assumptions) set_minimum_var(static_cast<uint64_t>(std::llabs(lit)));
+        for (int64_t lit : assumptions) set_minimum_var(Korvanel::detail::magnitude(lit));
         if (budget.cpu_time_seconds) {
             stopper_.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(*budget.cpu_time_seconds);
         }

@@ -58,6 +58,10 @@ std::vector<T> integers(const Value& v) {
     for (const Value& item : std::get<std::vector<Value>>(v)) out.push_back(static_cast<T>(std::get<int64_t>(item)));
     return out;
 }
+// The assumptions of a solve: the first argument, or none.
+std::vector<int64_t> assumptions(const Args& args) {
+    return args.empty() ? std::vector<int64_t>{} : integers(args[0]);
+}
 std::vector<Clause> clauses(const Value& v) {
     std::vector<Clause> out;
     for (const Value& clause : std::get<std::vector<Value>>(v)) out.push_back(integers(clause));
@@ -237,7 +241,7 @@ private:
     Result nonIncrSatSolver(Plugin& p, const std::string& op, const Args& a) {
         auto* s = dynamic_cast<NonIncrSatSolver*>(&p);
         if (!s) return std::nullopt;
-        if (op == "solve") return flag(s->solve(a.empty() ? std::vector<int64_t>{} : integers(a[0]), budget(a, 1)));
+        if (op == "solve") return flag(s->solve(assumptions(a), budget(a, 1)));
         if (op == "model") return list(s->model());
         if (op == "val_lit") return flag(s->val_lit(integer(a, 0)));
         if (op == "propagate") {
@@ -303,7 +307,7 @@ private:
         auto* s = dynamic_cast<NonIncrMaxSatSolver*>(&p);
         if (!s) return std::nullopt;
         if (op == "solve")
-            return Value(static_cast<int64_t>(s->solve(a.empty() ? std::vector<int64_t>{} : integers(a[0]), budget(a, 1))));
+            return Value(static_cast<int64_t>(s->solve(assumptions(a), budget(a, 1))));
         if (op == "benefit") return number(s->benefit());
         if (op == "cost") return number(s->cost());
         if (op == "model") return list(s->model());
