@@ -1,13 +1,14 @@
 #include "parser/ast_to_expression.hpp"
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "expressions/nodes.hpp"
 
@@ -22,16 +23,11 @@ using VariableCache = std::unordered_map<std::string_view, std::shared_ptr<const
 
 // Op(o1, Op(o2, ... Op(on-1, on)...)); a single operand is returned unchanged.
 template <typename Expression, typename Make>
-Expression foldFromRight(std::deque<Expression> operands, Make make) {
+Expression foldFromRight(std::vector<Expression> operands, Make make) {
     if (operands.empty()) fail("Failed parsing");
-    while (operands.size() > 1) {
-        Expression rhs = std::move(operands.back());
-        operands.pop_back();
-        Expression lhs = std::move(operands.back());
-        operands.pop_back();
-        operands.push_back(make(std::move(lhs), std::move(rhs)));
-    }
-    return std::move(operands.back());
+    Expression folded = std::move(operands.back());
+    for (std::size_t i = operands.size() - 1; i-- > 0;) folded = make(std::move(operands[i]), std::move(folded));
+    return folded;
 }
 
 IntegerExpression convertInteger(const iast::Expression& tree);
@@ -77,7 +73,8 @@ BinaryOperation::Type chainType(std::int32_t op) {
 
 BooleanExpression convertChain(const bast::NAryOperation& chain, VariableCache& cache) {
     BinaryOperation::Type const type = chainType(chain.op);
-    std::deque<BooleanExpression> operands;
+    std::vector<BooleanExpression> operands;
+    operands.reserve(chain.operands.size());
     for (const auto& operand : chain.operands) operands.push_back(convertBoolean(operand, cache));
     return foldFromRight(std::move(operands), [type](BooleanExpression lhs, BooleanExpression rhs) {
         return BooleanExpression(BinaryOperation::create(type, std::move(lhs), std::move(rhs)));
@@ -109,7 +106,8 @@ IntegerExpression convertLiteral(unsigned int literal) {
 }
 
 IntegerExpression convertIntegerChain(const iast::NAryOperation& chain) {
-    std::deque<IntegerExpression> operands;
+    std::vector<IntegerExpression> operands;
+    operands.reserve(chain.operands.size());
     for (const auto& operand : chain.operands) operands.push_back(convertInteger(operand));
     BinaryIntegerOperation::Type type;
     switch (chain.op) {

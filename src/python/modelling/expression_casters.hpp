@@ -124,25 +124,22 @@ private:
         // A bool is an int subclass; it must reach the Boolean alternative.
         if (!PyBool_Check(src.ptr())) {
             make_caster<int32_t> integer;
-            if (integer.from_python(src, flags, cleanup)) {
-                value = IntegerExpression(integer.operator cast_t<int32_t>());
-                return true;
-            }
+            if (integer.from_python(src, flags, cleanup)) return store(integer.operator cast_t<int32_t>());
         }
         make_caster<BooleanExpression> boolean;
-        if (boolean.from_python(src, flags, cleanup)) {
-            value = IntegerExpression(std::move(boolean.value));
-            return true;
-        }
-        if (std::shared_ptr<const UnaryIntegerOperation> node; modelling_casters::loadNode(src, cleanup, node)) {
-            value = IntegerExpression(std::move(node));
-            return true;
-        }
-        if (std::shared_ptr<const BinaryIntegerOperation> node; modelling_casters::loadNode(src, cleanup, node)) {
-            value = IntegerExpression(std::move(node));
-            return true;
-        }
+        if (boolean.from_python(src, flags, cleanup)) return store(std::move(boolean.value));
+        using modelling_casters::loadNode;
+        if (std::shared_ptr<const UnaryIntegerOperation> node; loadNode(src, cleanup, node))
+            return store(std::move(node));
+        if (std::shared_ptr<const BinaryIntegerOperation> node; loadNode(src, cleanup, node))
+            return store(std::move(node));
         return false;
+    }
+
+    template <typename A>
+    bool store(A &&alternative) noexcept {
+        value = IntegerExpression(std::forward<A>(alternative));
+        return true;
     }
 };
 
