@@ -58,6 +58,17 @@ double runTool(const std::string& command) {
     });
 }
 
+std::string compressCommand(const Format& f, const fs::path& plain, const fs::path& dir) {
+    return std::string(f.compress) + " < " + plain.string() + " > " + (dir / "tool.out").string();
+}
+
+std::string decompressCommand(const Format& f, const fs::path& file) {
+    return std::string(f.decompress) + " " + file.string() + " > /dev/null";
+}
+
+// Allowed ratio of a load to the reference tool's decompression.
+double loadGoal(const Format& f) { return f.format == CompressionFormat::NONE ? 2.0 : 1.3; }
+
 // `readerOnly`: the same load into a container that only counts, or < 0.
 void row(const std::string& what, double ours, double readerOnly, const std::string& tool,
          double theirs, double goal) {
@@ -145,14 +156,9 @@ void benchCnf(const fs::path& dir, double scale, std::mt19937_64& rng) {
     for (const Format& f : kFormats) {
         const fs::path file = dir / (std::string("out.cnf") + f.extension);
         const double write = seconds([&] { Korvanel::dimacs::writeCnf(formula, file, f.format); });
-        const std::string compress =
-            std::string(f.compress) + " < " + plain.string() + " > " + (dir / "tool.out").string();
-        row(std::string("writeCnf ") + f.name, write, -1, f.compress, runTool(compress), 1.5);
-        const std::string decompress = f.format == CompressionFormat::NONE
-                                           ? "wc -w " + file.string() + " > /dev/null"
-                                           : std::string(f.decompress) + " " + file.string() +
-                                                 " > /dev/null";
-        const double tool = runTool(decompress);
+        row(std::string("writeCnf ") + f.name, write, -1, f.compress,
+            runTool(compressCommand(f, plain, dir)), 1.5);
+        const double tool = runTool(decompressCommand(f, file));
         for (const bool strict : {true, false}) {
             Korvanel::CnfFormula loaded;
             const double load = seconds([&] { Korvanel::dimacs::loadCnf(file, loaded, strict); });
@@ -160,7 +166,7 @@ void benchCnf(const fs::path& dir, double scale, std::mt19937_64& rng) {
             CountingCnf counted;
             const double alone = seconds([&] { Korvanel::dimacs::loadCnf(file, counted, strict); });
             row(std::string("loadCnf ") + (strict ? "strict " : "lenient ") + f.name, load, alone,
-                f.decompress, tool, f.format == CompressionFormat::NONE ? 2.0 : 1.3);
+                f.decompress, tool, loadGoal(f));
         }
         fs::remove(file);
     }
@@ -187,14 +193,9 @@ void benchWcnf(const fs::path& dir, double scale, std::mt19937_64& rng) {
                 }
             });
             const std::string form = original ? "original " : "revised ";
-            const std::string compress = std::string(f.compress) + " < " + plain.string() + " > " +
-                                         (dir / "tool.out").string();
-            row("write " + form + f.name, write, -1, f.compress, runTool(compress), 1.5);
-            const std::string decompress = f.format == CompressionFormat::NONE
-                                               ? "wc -w " + file.string() + " > /dev/null"
-                                               : std::string(f.decompress) + " " + file.string() +
-                                                     " > /dev/null";
-            const double tool = runTool(decompress);
+            row("write " + form + f.name, write, -1, f.compress,
+                runTool(compressCommand(f, plain, dir)), 1.5);
+            const double tool = runTool(decompressCommand(f, file));
             for (const bool strict : {true, false}) {
                 Korvanel::WcnfFormula loaded;
                 const double load = seconds([&] { Korvanel::dimacs::loadWcnf(file, loaded, strict); });
@@ -204,7 +205,7 @@ void benchWcnf(const fs::path& dir, double scale, std::mt19937_64& rng) {
                 CountingWcnf counted;
                 const double alone = seconds([&] { Korvanel::dimacs::loadWcnf(file, counted, strict); });
                 row("loadWcnf " + form + (strict ? "strict " : "lenient ") + f.name, load, alone,
-                    f.decompress, tool, f.format == CompressionFormat::NONE ? 2.0 : 1.3);
+                    f.decompress, tool, loadGoal(f));
             }
             fs::remove(file);
         }

@@ -23,55 +23,36 @@ void readCnfStrict(file_formats::FileReader& reader, ClauseContainer& container)
     std::uint64_t headerClauses = 0;
     Clause clause;
     detail::LiteralChecker checker;
-    std::uint64_t largest = 0;
-    std::uint64_t clausesRead = 0;
 
     const auto onInteger = [&](std::int64_t literal) {
         if (literal != 0) {
-            const std::uint64_t variable = detail::magnitude(literal);
-            checker.add(clause, literal, variable);
+            checker.add(clause, literal);
             clause.push_back(literal);
-            if (variable > largest) largest = variable;
         } else {
             container.add_clause(clause);
             checker.endClause(clause);
             clause.clear();
-            ++clausesRead;
         }
     };
 
-    const char* p;
-    const char* end;
-    while (blocks.next(p, end)) {
-        while (p != end) {
-            const char first = *p;
-            if (first == '\n') {
-                ++p;
-                continue;
+    detail::forEachContentLine(blocks, [&](const char* p, const char* end) {
+        if (*p == 'p') {
+            const char* eol = detail::lineEnd(p, end);
+            std::string_view numbers[2];
+            if (detail::matchHeader(p, eol, "p cnf ", numbers)) {
+                headerVariables = detail::headerCount(numbers[0]);
+                headerClauses = detail::headerCount(numbers[1]);
+                headerSeen = true;
+                return eol + 1;
             }
-            if (first == 'c') {
-                p = detail::lineEnd(p, end) + 1;
-                continue;
-            }
-            if (first == 'p') {
-                const char* eol = detail::lineEnd(p, end);
-                std::string_view numbers[2];
-                if (detail::matchHeader(p, eol, "p cnf ", numbers)) {
-                    headerVariables = detail::headerCount(numbers[0]);
-                    headerClauses = detail::headerCount(numbers[1]);
-                    headerSeen = true;
-                    p = eol + 1;
-                    continue;
-                }
-            }
-            if (!headerSeen) throw std::runtime_error("Missing header");
-            p = detail::forEachInteger<std::int64_t>(p, onInteger);
         }
-    }
+        if (!headerSeen) throw std::runtime_error("Missing header");
+        return detail::forEachInteger<std::int64_t>(p, onInteger);
+    });
     if (!headerSeen) throw std::runtime_error("Missing header");
     if (!clause.empty()) detail::throwMissingFinalZero();
-    detail::checkHeaderCount("variables", headerVariables, largest);
-    detail::checkHeaderCount("clauses", headerClauses, clausesRead);
+    detail::checkHeaderCount("variables", headerVariables, checker.largestVariable());
+    detail::checkHeaderCount("clauses", headerClauses, checker.clausesEnded());
 }
 
 void readCnfLenient(file_formats::FileReader& reader, ClauseContainer& container) {
@@ -85,20 +66,10 @@ void readCnfLenient(file_formats::FileReader& reader, ClauseContainer& container
             clause.clear();
         }
     };
-    const char* p;
-    const char* end;
-    while (blocks.next(p, end)) {
-        while (p != end) {
-            const char first = *p;
-            if (first == '\n') {
-                ++p;
-            } else if (first == 'c' || first == 'p') {
-                p = detail::lineEnd(p, end) + 1;
-            } else {
-                p = detail::forEachInteger<std::int32_t>(p, onInteger);
-            }
-        }
-    }
+    detail::forEachContentLine(blocks, [&](const char* p, const char* end) {
+        if (*p == 'p') return detail::lineEnd(p, end) + 1;
+        return detail::forEachInteger<std::int32_t>(p, onInteger);
+    });
 }
 
 }  // namespace

@@ -52,81 +52,58 @@ void readWcnf(file_formats::FileReader& reader, WClauseContainer& container) {
     bool clauseStart = true;
     Clause clause;
     detail::LiteralChecker checker;
-    std::uint64_t largest = 0;
-    std::uint64_t clausesRead = 0;
 
     const auto onInteger = [&](std::int64_t literal) {
         if (literal != 0) {
-            if constexpr (Strict) {
-                const std::uint64_t variable = detail::magnitude(literal);
-                checker.add(clause, literal, variable);
-                if (variable > largest) largest = variable;
-            }
+            if constexpr (Strict) checker.add(clause, literal);
             clause.push_back(literal);
         } else {
             container.add_clause(clause, weight);
-            if constexpr (Strict) {
-                checker.endClause(clause);
-                ++clausesRead;
-            }
+            if constexpr (Strict) checker.endClause(clause);
             clause.clear();
             clauseStart = true;
         }
     };
 
-    const char* p;
-    const char* end;
-    while (blocks.next(p, end)) {
-        while (p != end) {
-            const char first = *p;
-            if (first == '\n') {
-                ++p;
-                continue;
-            }
-            if (first == 'c') {
-                p = detail::lineEnd(p, end) + 1;
-                continue;
-            }
-            if (!formKnown) {
-                formKnown = true;
-                if (first == 'p') {
-                    const char* eol = detail::lineEnd(p, end);
-                    const char* last = eol;
-                    while (last != p && last[-1] == '\r') --last;
-                    std::string_view numbers[3];
-                    if (!detail::matchHeader(p, last, "p wcnf ", numbers)) {
-                        throw std::runtime_error("content starts before the header");
-                    }
-                    if constexpr (Strict) {
-                        headerVariables = detail::headerCount(numbers[0]);
-                        headerClauses = detail::headerCount(numbers[1]);
-                    }
-                    top = std::string(numbers[2]);
-                    headerForm = true;
-                    p = eol + 1;
-                    continue;
+    detail::forEachContentLine(blocks, [&](const char* p, const char* end) {
+        if (!formKnown) {
+            formKnown = true;
+            if (*p == 'p') {
+                const char* eol = detail::lineEnd(p, end);
+                const char* last = eol;
+                while (last != p && last[-1] == '\r') --last;
+                std::string_view numbers[3];
+                if (!detail::matchHeader(p, last, "p wcnf ", numbers)) {
+                    throw std::runtime_error("content starts before the header");
                 }
-            }
-            if (clauseStart) {
-                p = detail::skipBlanks(p);
-                const char* token = p;
-                while (!detail::isBlank(*p) && *p != '\n') ++p;
-                const std::string_view text(token, static_cast<std::size_t>(p - token));
-                if (text == top) {
-                    weight = hard;
-                } else {
-                    weight.template emplace<0>(softWeight(text));
+                if constexpr (Strict) {
+                    headerVariables = detail::headerCount(numbers[0]);
+                    headerClauses = detail::headerCount(numbers[1]);
                 }
-                clauseStart = false;
+                top = std::string(numbers[2]);
+                headerForm = true;
+                return eol + 1;
             }
-            p = detail::forEachInteger<std::int64_t>(p, onInteger);
         }
-    }
+        if (clauseStart) {
+            p = detail::skipBlanks(p);
+            const char* token = p;
+            while (!detail::isBlank(*p) && *p != '\n') ++p;
+            const std::string_view text(token, static_cast<std::size_t>(p - token));
+            if (text == top) {
+                weight = hard;
+            } else {
+                weight.template emplace<0>(softWeight(text));
+            }
+            clauseStart = false;
+        }
+        return detail::forEachInteger<std::int64_t>(p, onInteger);
+    });
     if constexpr (Strict) {
         if (!clauseStart || !clause.empty()) detail::throwMissingFinalZero();
         if (headerForm) {
-            detail::checkHeaderCount("variables", headerVariables, largest);
-            detail::checkHeaderCount("clauses", headerClauses, clausesRead);
+            detail::checkHeaderCount("variables", headerVariables, checker.largestVariable());
+            detail::checkHeaderCount("clauses", headerClauses, checker.clausesEnded());
         }
     }
 }

@@ -18,11 +18,13 @@ namespace Korvanel::dimacs::detail {
 // hash map.
 class LiteralChecker {
 public:
-    // Checks `literal` (of magnitude `variable`) against the literals
-    // `earlier` of its clause, before it is appended to them. Throws
-    // "Repeated literal found" or "Opposite lits found".
+    // Checks `literal` against the literals `earlier` of its clause, before
+    // it is appended to them. Throws "Repeated literal found" or "Opposite
+    // lits found".
     template <typename Literals>
-    void add(const Literals& earlier, std::int64_t literal, std::uint64_t variable) {
+    void add(const Literals& earlier, std::int64_t literal) {
+        const std::uint64_t variable = magnitude(literal);
+        if (variable > largest_) largest_ = variable;
         const std::size_t size = earlier.size();
         if (size < kScanLimit) {
             // Earlier literals are distinct variables, so one match decides.
@@ -49,6 +51,11 @@ public:
         ++clause_;
     }
 
+    // The largest variable added so far.
+    std::uint64_t largestVariable() const noexcept { return largest_; }
+    // The number of clauses ended so far.
+    std::uint64_t clausesEnded() const noexcept { return clause_ - 1; }
+
 private:
     static constexpr std::size_t kScanLimit = 8;
 
@@ -69,7 +76,8 @@ private:
     std::vector<std::uint8_t> marks_;
     // variable -> (clause number << 2) | sign, for variables beyond the table
     std::unordered_map<std::uint64_t, std::uint64_t> farStamps_;
-    std::uint64_t clause_ = 1;
+    std::uint64_t clause_ = 1;  // number of the current clause
+    std::uint64_t largest_ = 0;
 };
 
 }  // namespace Korvanel::dimacs::detail

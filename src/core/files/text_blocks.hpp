@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/dimacs_text.hpp"
 #include "core/files/file_reader.hpp"
 
 #include <cstddef>
@@ -30,5 +31,25 @@ private:
     std::size_t filled_ = 0;     // bytes of text in the buffer
     bool ended_ = false;
 };
+
+// Calls `onLine(p, end)` for every line of the text that is neither empty nor
+// a comment ('c' first): p is the line's first byte, `end` the end of its run.
+// onLine returns the position after the line's '\n'.
+template <typename OnLine>
+void forEachContentLine(TextBlocks& blocks, OnLine&& onLine) {
+    const char* p;
+    const char* end;
+    while (blocks.next(p, end)) {
+        while (p != end) {
+            if (*p == '\n') {
+                ++p;
+            } else if (*p == 'c') {
+                p = lineEnd(p, end) + 1;
+            } else {
+                p = onLine(p, end);
+            }
+        }
+    }
+}
 
 }  // namespace Korvanel::dimacs::detail

@@ -12,19 +12,19 @@ constexpr std::size_t kOutputBlock = 1 << 20;
 
 TextOutput::TextOutput(file_formats::FileWriter& writer)
     : writer_(writer),
-      capacity_(kOutputBlock),
       buffer_(new char[kOutputBlock]),
       position_(buffer_.get()),
       end_(buffer_.get() + kOutputBlock) {}
 
 void TextOutput::flush(std::size_t room) {
     writer_.write(buffer_.get(), static_cast<std::size_t>(position_ - buffer_.get()));
-    if (room > capacity_) {
-        capacity_ = std::max(room, capacity_ * 2);
-        buffer_.reset(new char[capacity_]);
+    std::size_t capacity = static_cast<std::size_t>(end_ - buffer_.get());
+    if (room > capacity) {
+        capacity = std::max(room, capacity * 2);
+        buffer_.reset(new char[capacity]);
     }
     position_ = buffer_.get();
-    end_ = buffer_.get() + capacity_;
+    end_ = buffer_.get() + capacity;
 }
 
 void TextOutput::finish() {

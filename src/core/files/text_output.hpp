@@ -54,7 +54,6 @@ private:
     void flush(std::size_t room);
 
     file_formats::FileWriter& writer_;
-    std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
     char* position_;
     char* end_;

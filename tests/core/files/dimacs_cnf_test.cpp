@@ -37,18 +37,7 @@ std::string readText(const std::string& content, bool strict) {
     return render(formula, error);
 }
 
-struct ReadCase {
-    const char* name;
-    std::string content;
-    std::string strict;
-    std::string lenient;
-};
-
-void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
-
-const std::string kInvalid = "runtime_error: Invalid character found";
 const std::string kMissingHeader = "runtime_error: Missing header";
-const std::string kNoFinalZero = "runtime_error: The last clause is not terminated by 0";
 
 const ReadCase kReadCases[] = {
     {"basic", "p cnf 2 2\n1 -2 0\n2 0\n", "1 -2 0;2 0;", "1 -2 0;2 0;"},
@@ -122,8 +111,7 @@ TEST_P(CnfReading, StrictAndLenient) {
     EXPECT_EQ(readText(c.content, false), c.lenient);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CnfReading, testing::ValuesIn(kReadCases),
-                         [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, CnfReading, testing::ValuesIn(kReadCases), caseName);
 
 CnfFormula randomFormula(std::size_t clauses, std::int64_t variables, unsigned seed) {
     std::mt19937 rng(seed);

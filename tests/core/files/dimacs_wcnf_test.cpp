@@ -44,18 +44,7 @@ std::string readText(const std::string& content, bool strict) {
     return recorder.calls;
 }
 
-struct ReadCase {
-    const char* name;
-    std::string content;
-    std::string strict;
-    std::string lenient;
-};
-
-void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
-
-const std::string kInvalid = "runtime_error: Invalid character found";
 const std::string kBeforeHeader = "runtime_error: content starts before the header";
-const std::string kNoFinalZero = "runtime_error: The last clause is not terminated by 0";
 
 const ReadCase kReadCases[] = {
     {"header_form", "c x\np wcnf 2 3 2\n2 1 2 0\n2 -1 0\n1 -2 0\n", "top:1 2;top:-1;1:-2;",
@@ -109,8 +98,7 @@ TEST_P(WcnfReading, StrictAndLenient) {
     EXPECT_EQ(readText(c.content, false), c.lenient);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WcnfReading, testing::ValuesIn(kReadCases),
-                         [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, WcnfReading, testing::ValuesIn(kReadCases), caseName);
 
 Weight soft(std::uint64_t weight) { return Weight(std::in_place_index<0>, weight); }
 const Weight kHard(SPECIAL_WEIGHTS::TOP_WEIGHT);

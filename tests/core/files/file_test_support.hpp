@@ -106,6 +106,22 @@ inline std::string describe(const std::exception_ptr& error) {
     }
 }
 
+// A text read by a DIMACS reader, with the outcome of a strict and of a
+// lenient read.
+struct ReadCase {
+    const char* name;
+    std::string content;
+    std::string strict;
+    std::string lenient;
+};
+
+inline void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
+inline std::string caseName(const testing::TestParamInfo<ReadCase>& info) { return info.param.name; }
+
+inline const std::string kInvalid = "runtime_error: Invalid character found";
+inline const std::string kNoFinalZero = "runtime_error: The last clause is not terminated by 0";
+
 // Feeds `bytes` into the FIFO or pipe path from another thread, as soon as a
 // reader opens it; gives up after a few seconds so a failing test cannot hang.
 class PipeFeeder {
