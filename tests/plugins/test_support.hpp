@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "temp_dir.hpp"
+
 namespace korvanel_test {
 
 namespace fs = std::filesystem;
@@ -57,30 +59,6 @@ void RunInChild(Body&& body, std::chrono::seconds timeout = std::chrono::seconds
     ASSERT_TRUE(WIFEXITED(status)) << "child process died with signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "child process reported a failure";
 }
-
-// A fresh temporary folder, removed with its contents on destruction.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "korvanel-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path make(const std::string& relative) const {
-        fs::create_directories(path_ / relative);
-        return path_ / relative;
-    }
-
-private:
-    fs::path path_;
-};
 
 // Points every search-path variable at folders below `root`, so that nothing
 // in the real home or system folders is ever walked.

@@ -23,6 +23,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "temp_dir.hpp"
+
 namespace korvanel_test {
 
 namespace fs = std::filesystem;
@@ -42,28 +44,6 @@ inline std::string formatName(const testing::TestParamInfo<CompressionFormat>& i
         default: return "unknown";
     }
 }
-
-// A fresh directory, removed with its content.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "korvanel-files-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 inline void writeBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
