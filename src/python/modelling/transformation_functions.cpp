@@ -8,6 +8,7 @@
 #include "expressions/nnf_plus.hpp"
 #include "python/modelling/callable_casters.hpp"
 #include "python/modelling/expression_casters.hpp"
+#include "python/modelling/python_callables.hpp"
 
 namespace nb = nanobind;
 using namespace nb::literals;
@@ -27,4 +28,6 @@ void define_transformation_functions(nb::module_ &m) {
     m.def("to_cnf", [](B expression) { return modref(expression, defaultNewAux); }, "expression"_a);
     m.def("to_cnf", [](B expression, NewAuxFn new_aux_fn) { return modref(expression, std::move(new_aux_fn)); },
           "expression"_a, "new_aux_fn"_a);
+    // Called with one argument, this object is modref with defaultNewAux.
+    recognizeFullCnfFunction(m.attr("to_cnf"));
 }

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "expressions/expression.hpp"
+#include "expressions/flat_clause_list.hpp"
+
+class PbEncoder;
+
+namespace expressions_detail {
+
+// A negated variable as a node of its own (other literals as they are), so
+// that no operation node of an encoding's clauses is one of its terms'.
+BooleanExpression ownLiteralNode(const BooleanExpression& literal);
+
+// How an encoding keeps the auxiliaries it draws: their nodes, for
+// expressions built from it, or only their names, for clauses that go
+// straight into a container.
+enum class AuxiliaryForm { Nodes, Names };
+
+// The clauses of one pseudo-Boolean encoding in the encoder's own numbers,
+// and the literal each number stands for: the kept terms under 1..m, a fresh
+// auxiliary for each further number the encoder used (drawn in order of first
+// occurrence), and after those the terms forced false, each in a unit clause
+// of its own after the encoder's clauses.
+class EncodedClauses {
+public:
+    // No clause.
+    EncodedClauses() = default;
+
+    // Sum of k * x over the terms <= bound. A bound below the smallest
+    // reachable sum gives one empty clause, one at or above the largest gives
+    // no clause, without encoding; otherwise a coefficient or bound outside
+    // 32 bits is a runtime error.
+    static EncodedClauses encode(const std::vector<std::pair<int64_t, BooleanExpression>>& terms, int64_t bound,
+                                 PbEncoder& encoder, const NewAuxFn& new_aux_fn, AuxiliaryForm form);
+
+    size_t size() const { return clauses_.size(); }
+    const int32_t* begin(size_t clause) const { return clauses_.begin(clause); }
+    const int32_t* end(size_t clause) const { return clauses_.end(clause); }
+
+    // One more than the largest number.
+    size_t numbers() const { return first_forced_ + forced_.size(); }
+    bool isTerm(size_t number) const { return number <= kept_.size() || number >= first_forced_; }
+    const BooleanExpression& term(size_t number) const;
+    // The auxiliary of a number that occurs: its node (AuxiliaryForm::Nodes
+    // only) and its name.
+    const std::shared_ptr<const Bool>& auxiliary(size_t number) const;
+    std::string_view auxiliaryName(size_t number) const;
+
+    // For every number: bit 1 when it occurs positively, bit 2 negatively.
+    std::vector<uint8_t> occurrenceSigns() const;
+
+    // Each clause as a left-nested disjunction (the constant false when it is
+    // empty); the literal of a number is one node shared by all its
+    // occurrences of one sign, a new node unless it is a variable
+    // (AuxiliaryForm::Nodes only). A negated term that occurs negatively is
+    // Not of the term, or with Negation::Cancelled its variable, as NNF has it.
+    enum class Negation { Kept, Cancelled };
+    std::vector<BooleanExpression> clauseExpressions(Negation doubled = Negation::Kept) const;
+
+private:
+    void drawAuxiliaries(const NewAuxFn& new_aux_fn, AuxiliaryForm form);
+    size_t slot(size_t number) const;
+
+    FlatClauseList clauses_;
+    std::vector<BooleanExpression> kept_;
+    std::vector<BooleanExpression> forced_;
+    size_t first_forced_ = 1;
+    // Per number between the kept and the forced terms: 1 + the index of its
+    // auxiliary in draw order, 0 when it does not occur.
+    std::vector<uint32_t> auxiliary_slots_;
+    std::vector<std::shared_ptr<const Bool>> auxiliary_nodes_;
+    std::string auxiliary_names_;
+    std::vector<size_t> auxiliary_name_ends_;
+};
+
+}  // namespace expressions_detail
