@@ -1,0 +1,63 @@
+"""Conversions when memory runs out: MemoryError, and the interpreter goes on."""
+import pytest
+
+_CONVERSION_WITHOUT_MEMORY = """
+import ctypes, resource, threading
+from _korvanel_ext.modelling import Bool, DimacsVariablePool, add_to_container, to_cnf
+
+libc = ctypes.CDLL(None)
+libc.malloc.restype = ctypes.c_void_p
+libc.malloc.argtypes = [ctypes.c_size_t]
+libc.free.argtypes = [ctypes.c_void_p]
+
+xs = [Bool(f"x{i}") for i in range(1, 401)]
+total = xs[0]
+for x in xs[1:]:
+    total = total + x
+constraint = total <= 200
+blocks = (ctypes.c_void_p * (1 << 20))()
+
+def convert():
+    # The address space is capped near its current size and the heap is
+    # taken up to the given number of megabytes, far too little for the
+    # conversion.
+    size = int(open("/proc/self/statm").read().split()[0]) * 4096
+    resource.setrlimit(resource.RLIMIT_AS, (size + (16 << 20), resource.RLIM_INFINITY))
+    count, request = 0, 1 << 20
+    while request >= 8 and count < len(blocks):
+        blocks[count] = libc.malloc(request)
+        if blocks[count]:
+            count += 1
+        else:
+            request //= 2
+    for i in range(V["megabytes"]):
+        libc.free(blocks[i])
+    try:
+        to_cnf(constraint)
+        outcomes.append("completed")
+    except MemoryError:
+        outcomes.append("MemoryError")
+    for i in range(V["megabytes"], count):
+        libc.free(blocks[i])
+    resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+
+outcomes = []
+if V["thread"]:
+    thread = threading.Thread(target=convert)
+    thread.start()
+    thread.join()
+else:
+    convert()
+formula = k.CnfFormula()
+add_to_container(constraint, to_cnf, formula, DimacsVariablePool())
+out(outcomes=outcomes, clauses_after=formula.num_clauses())
+"""
+
+
+# A thread's first C++ exception needs thread-local state of the C++ runtime;
+# were it allocated only then, with no memory left, the process would abort.
+@pytest.mark.parametrize("thread, megabytes", [(False, 0), (True, 1), (True, 4)])
+def test_conversion_out_of_memory_raises_memory_error(run_python, thread, megabytes):
+    result = run_python(_CONVERSION_WITHOUT_MEMORY, thread=thread, megabytes=megabytes)
+    assert result["outcomes"] == ["MemoryError"]
+    assert result["clauses_after"] == 17929
