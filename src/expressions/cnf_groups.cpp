@@ -32,7 +32,10 @@ public:
 private:
     // The number's literal when it occurs positively.
     int64_t variableLiteral(size_t number) {
-        if (!clauses_.isTerm(number)) return pool_.get_variable(std::string(clauses_.auxiliaryName(number)));
+        if (!clauses_.isTerm(number)) {
+            std::optional<uint64_t> numbered = clauses_.auxiliaryNumber(number);
+            return numbered ? pool_.get_numbered_variable(*numbered) : pool_.get_variable(clauses_.auxiliaryName(number));
+        }
         const BooleanExpression& term = clauses_.term(number);
         if (term.index() == 0) return pool_.get_variable(std::get<0>(term)->name);
         // A term is a literal; a negated term that occurs negatively is its variable.

@@ -1,28 +1,205 @@
 #include "expressions/dimacs_variable_pool.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 
 #include "expressions/auxiliary_variables.hpp"
 #include "expressions/nodes.hpp"
+#include "expressions/numbered_names.hpp"
 
-int32_t DimacsVariablePool::get_variable(const std::string& name) {
-    auto it = name_to_id.find(name);
-    if (it != name_to_id.end()) return it->second;
+using expressions_detail::kNumberedNameLimit;
+
+namespace {
+
+constexpr uint64_t kNumberedBit = uint64_t{1} << 63;
+
+uint64_t mix(uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+}  // namespace
+
+// A name looked for: its number or its text, and its hash.
+struct DimacsVariablePool::Key {
+    bool numbered = false;
+    uint64_t number = 0;
+    std::string_view text;
+    uint64_t hash = 0;
+
+    static Key ofNumber(uint64_t number) { return {true, number, {}, mix(number)}; }
+    static Key ofText(std::string_view text) { return {false, 0, text, mix(std::hash<std::string_view>{}(text))}; }
+    uint32_t tag() const { return static_cast<uint32_t>(hash >> 32) | 1; }
+};
+
+DimacsVariablePool::Key DimacsVariablePool::keyOf(std::string_view name) const {
+    if (std::optional<uint64_t> number = expressions_detail::numberOfNumberedName(name)) return Key::ofNumber(*number);
+    return Key::ofText(name);
+}
+
+DimacsVariablePool::Key DimacsVariablePool::keyOf(Code code) const {
+    if (code & kNumberedBit) return Key::ofNumber(code & ~kNumberedBit);
+    return Key::ofText(strings_[code - 1]);
+}
+
+DimacsVariablePool::Code DimacsVariablePool::codeAt(int32_t id) const {
+    const int64_t index = int64_t{id} - dense_base_;
+    if (index >= 0 && index < static_cast<int64_t>(dense_.size())) return dense_[index];
+    if (sparse_.empty()) return 0;
+    auto it = sparse_.find(id);
+    return it == sparse_.end() ? 0 : it->second;
+}
+
+bool DimacsVariablePool::codeMatches(Code code, const Key& key) const {
+    if (code == 0) return false;
+    if (code & kNumberedBit) return key.numbered && key.number == (code & ~kNumberedBit);
+    return !key.numbered && strings_[code - 1] == key.text;
+}
+
+DimacsVariablePool::Code DimacsVariablePool::encode(const Key& key) {
+    if (key.numbered) return key.number | kNumberedBit;
+    strings_.emplace_back(key.text);
+    return strings_.size();
+}
+
+std::string DimacsVariablePool::text(Code code) const {
+    if (code & kNumberedBit) return expressions_detail::numberedName(code & ~kNumberedBit);
+    return strings_[code - 1];
+}
+
+void DimacsVariablePool::setCode(int32_t id, Code code) {
+    if (dense_.empty() && sparse_.count(id) == 0) dense_base_ = id;
+    const int64_t index = int64_t{id} - dense_base_;
+    const int64_t size = static_cast<int64_t>(dense_.size());
+    // Ids a little beyond the array extend it; others go to the hash map.
+    if (index >= 0 && index - size <= std::max<int64_t>(size, 1024)) {
+        if (index >= size) dense_.resize(index + 1, 0);
+        dense_[index] = code;
+        sparse_.erase(id);
+    } else {
+        sparse_[id] = code;
+    }
+}
+
+size_t DimacsVariablePool::findSlot(const Key& key) const {
+    const size_t mask = slots_.size() - 1;
+    const uint32_t tag = key.tag();
+    for (size_t i = key.hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.tag == 0 || (slot.tag == tag && codeMatches(codeAt(slot.id), key))) return i;
+    }
+}
+
+std::optional<int32_t> DimacsVariablePool::lookup(const Key& key) const {
+    if (!slots_.empty()) {
+        const Slot& slot = slots_[findSlot(key)];
+        if (slot.tag != 0) return slot.id;
+    }
+    if (!irregular_.empty()) {
+        auto it = irregular_.find(key.numbered ? expressions_detail::numberedName(key.number) : std::string(key.text));
+        if (it != irregular_.end()) return it->second;
+    }
+    return std::nullopt;
+}
+
+void DimacsVariablePool::grow() {
+    std::vector<Slot> old(std::max<size_t>(16, slots_.size() * 2));
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.tag == 0) continue;
+        size_t i = keyOf(codeAt(slot.id)).hash & mask;
+        while (slots_[i].tag != 0) i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
+void DimacsVariablePool::insertSlot(const Key& key, int32_t id) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    slots_[findSlot(key)] = Slot{key.tag(), id};
+    ++count_;
+}
+
+void DimacsVariablePool::eraseSlot(size_t index) {
+    // Backward-shift deletion: later slots of a probe run move up.
+    const size_t mask = slots_.size() - 1;
+    slots_[index] = Slot{};
+    --count_;
+    for (size_t j = (index + 1) & mask; slots_[j].tag != 0; j = (j + 1) & mask) {
+        const size_t home = keyOf(codeAt(slots_[j].id)).hash & mask;
+        const bool stays = index <= j ? (home > index && home <= j) : (home > index || home <= j);
+        if (stays) continue;
+        slots_[index] = slots_[j];
+        slots_[j] = Slot{};
+        index = j;
+    }
+}
+
+void DimacsVariablePool::bind(const Key& key, int32_t id) {
+    const Code previous = codeAt(id);
+    if (previous != 0 && codeMatches(previous, key)) {
+        insertSlot(key, id);
+        return;
+    }
+    if (previous != 0 && !slots_.empty()) {
+        const size_t i = findSlot(keyOf(previous));
+        if (slots_[i].tag != 0 && slots_[i].id == id) {
+            irregular_.emplace(text(previous), id);
+            eraseSlot(i);
+        }
+    }
+    setCode(id, encode(key));
+    insertSlot(key, id);
+}
+
+int32_t DimacsVariablePool::variable(const Key& key) {
+    if (std::optional<int32_t> id = lookup(key)) return *id;
     // After the largest id has been given out, next_id is left below 1.
     if (next_id < 1) throw std::runtime_error("The variable pool has no DIMACS id left");
     const int32_t id = next_id;
-    name_to_id.emplace(name, id);
-    id_to_name[id] = name;
+    bind(key, id);
     next_id = id == INT32_MAX ? INT32_MIN : id + 1;
     return id;
 }
 
+int32_t DimacsVariablePool::get_variable(const std::string& name) { return variable(keyOf(name)); }
+
+int32_t DimacsVariablePool::get_numbered_variable(uint64_t number) {
+    if (number >= kNumberedNameLimit) return get_variable(expressions_detail::numberedName(number));
+    return variable(Key::ofNumber(number));
+}
+
+std::optional<int32_t> DimacsVariablePool::find(std::string_view name) const { return lookup(keyOf(name)); }
+
+std::optional<std::string> DimacsVariablePool::name(int32_t id) const {
+    const Code code = codeAt(id);
+    if (code == 0) return std::nullopt;
+    return text(code);
+}
+
+void DimacsVariablePool::assign(const std::string& name, int32_t id) {
+    const Key key = keyOf(name);
+    if (!slots_.empty()) {
+        const size_t i = findSlot(key);
+        if (slots_[i].tag != 0) {
+            if (slots_[i].id == id) return;
+            eraseSlot(i);
+        }
+    }
+    irregular_.erase(name);
+    bind(key, id);
+}
+
 std::optional<BooleanExpression> DimacsVariablePool::decode_literal(int32_t literal) const {
     const int32_t variable = literal < 0 && literal != INT32_MIN ? -literal : literal;
-    auto it = id_to_name.find(variable);
-    if (it == id_to_name.end()) return std::nullopt;
-    BooleanExpression variableExpression = Bool::create(it->second);
+    std::optional<std::string> variableName = name(variable);
+    if (!variableName) return std::nullopt;
+    BooleanExpression variableExpression = Bool::create(std::move(*variableName));
     if (literal > 0) return variableExpression;
     return Not(variableExpression);
 }
@@ -34,7 +211,7 @@ std::shared_ptr<const Bool> DimacsVariablePool::new_aux() {
     std::string name;
     do {
         name = auxiliaryName(nextAuxiliaryNumber());
-    } while (name_to_id.count(name) != 0);
+    } while (find(name));
     ++aux_counter;
     return Bool::create(std::move(name));
 }

@@ -10,11 +10,21 @@
 #include "expressions/checked_arithmetic.hpp"
 #include "expressions/expression_kinds.hpp"
 #include "expressions/nodes.hpp"
+#include "expressions/numbered_names.hpp"
 #include "pb_encoding/pb_encoder.hpp"
 
 namespace expressions_detail {
 
 namespace {
+
+constexpr uint64_t kNumbered = uint64_t{1} << 63;
+
+// Whether defaultNewAux names its n-th auxiliary numberedName(n), so that
+// drawing n stands for drawing the node.
+bool defaultNamesAreNumbered() {
+    static const bool numbered = auxiliaryName(0) == numberedName(0) && auxiliaryName(907) == numberedName(907);
+    return numbered;
+}
 
 bool fits32(int64_t value) {
     return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
@@ -95,21 +105,38 @@ EncodedClauses EncodedClauses::encode(const std::vector<std::pair<int64_t, Boole
     return encoded;
 }
 
+bool isDefaultGenerator(const NewAuxFn& new_aux_fn) {
+    const auto* function = new_aux_fn.target<std::shared_ptr<const Bool> (*)()>();
+    return function != nullptr && *function == &defaultNewAux;
+}
+
 void EncodedClauses::drawAuxiliaries(const NewAuxFn& new_aux_fn, AuxiliaryForm form) {
     const size_t first = kept_.size() + 1;
     auxiliary_slots_.assign(first_forced_ - first, 0);
+    // defaultNewAux is Bool::create(auxiliaryName(nextAuxiliaryNumber())):
+    // for names alone, the number is all it takes.
+    const bool numbersOnly = form == AuxiliaryForm::Names && isDefaultGenerator(new_aux_fn) && defaultNamesAreNumbered();
     uint32_t drawn = 0;
     for (size_t clause = 0; clause < clauses_.size(); ++clause) {
         for (const int32_t* d = begin(clause); d != end(clause); ++d) {
             const size_t number = *d < 0 ? -static_cast<int64_t>(*d) : *d;
             if (number < first || auxiliary_slots_[number - first] != 0) continue;
-            std::shared_ptr<const Bool> aux = drawAuxiliary(new_aux_fn);
+            std::optional<uint64_t> auxiliaryNumber;
+            std::shared_ptr<const Bool> aux;
+            if (numbersOnly) {
+                auxiliaryNumber = nextAuxiliaryNumber();
+            } else {
+                aux = drawAuxiliary(new_aux_fn);
+                if (form == AuxiliaryForm::Names) auxiliaryNumber = numberOfNumberedName(aux->name);
+            }
             auxiliary_slots_[number - first] = ++drawn;
             if (form == AuxiliaryForm::Nodes) {
                 auxiliary_nodes_.push_back(std::move(aux));
+            } else if (auxiliaryNumber && *auxiliaryNumber < kNumbered) {
+                auxiliary_names_.push_back(*auxiliaryNumber | kNumbered);
             } else {
-                auxiliary_names_ += aux->name;
-                auxiliary_name_ends_.push_back(auxiliary_names_.size());
+                auxiliary_names_.push_back(auxiliary_texts_.size());
+                auxiliary_texts_.push_back(aux ? aux->name : auxiliaryName(*auxiliaryNumber));
             }
         }
     }
@@ -125,11 +152,17 @@ const std::shared_ptr<const Bool>& EncodedClauses::auxiliary(size_t number) cons
     return auxiliary_nodes_[slot(number)];
 }
 
-std::string_view EncodedClauses::auxiliaryName(size_t number) const {
+std::string EncodedClauses::auxiliaryName(size_t number) const {
     if (!auxiliary_nodes_.empty()) return auxiliary(number)->name;
-    const size_t index = slot(number);
-    const size_t start = index == 0 ? 0 : auxiliary_name_ends_[index - 1];
-    return std::string_view(auxiliary_names_).substr(start, auxiliary_name_ends_[index] - start);
+    const uint64_t name = auxiliary_names_[slot(number)];
+    return name & kNumbered ? numberedName(name & ~kNumbered) : auxiliary_texts_[name];
+}
+
+std::optional<uint64_t> EncodedClauses::auxiliaryNumber(size_t number) const {
+    if (!auxiliary_nodes_.empty()) return numberOfNumberedName(auxiliary(number)->name);
+    const uint64_t name = auxiliary_names_[slot(number)];
+    if (name & kNumbered) return name & ~kNumbered;
+    return std::nullopt;
 }
 
 std::vector<uint8_t> EncodedClauses::occurrenceSigns() const {

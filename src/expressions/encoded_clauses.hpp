@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,9 @@ BooleanExpression ownLiteralNode(const BooleanExpression& literal);
 // expressions built from it, or only their names, for clauses that go
 // straight into a container.
 enum class AuxiliaryForm { Nodes, Names };
+
+// Whether a generator is defaultNewAux, which never gives a name twice.
+bool isDefaultGenerator(const NewAuxFn& new_aux_fn);
 
 // The clauses of one pseudo-Boolean encoding in the encoder's own numbers,
 // and the literal each number stands for: the kept terms under 1..m, a fresh
@@ -50,9 +54,10 @@ public:
     bool isTerm(size_t number) const { return number <= kept_.size() || number >= first_forced_; }
     const BooleanExpression& term(size_t number) const;
     // The auxiliary of a number that occurs: its node (AuxiliaryForm::Nodes
-    // only) and its name.
+    // only), its name, and n when the name is "aux_<n>" (numbered_names.hpp).
     const std::shared_ptr<const Bool>& auxiliary(size_t number) const;
-    std::string_view auxiliaryName(size_t number) const;
+    std::string auxiliaryName(size_t number) const;
+    std::optional<uint64_t> auxiliaryNumber(size_t number) const;
 
     // For every number: bit 1 when it occurs positively, bit 2 negatively.
     std::vector<uint8_t> occurrenceSigns() const;
@@ -77,8 +82,10 @@ private:
     // auxiliary in draw order, 0 when it does not occur.
     std::vector<uint32_t> auxiliary_slots_;
     std::vector<std::shared_ptr<const Bool>> auxiliary_nodes_;
-    std::string auxiliary_names_;
-    std::vector<size_t> auxiliary_name_ends_;
+    // AuxiliaryForm::Names: n | kNumbered for "aux_<n>", else the index of
+    // the name in auxiliary_texts_.
+    std::vector<uint64_t> auxiliary_names_;
+    std::vector<std::string> auxiliary_texts_;
 };
 
 }  // namespace expressions_detail

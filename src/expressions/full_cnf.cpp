@@ -73,18 +73,12 @@ private:
     std::vector<BooleanExpression>& groups_;
 };
 
-// Whether a generator never gives the same name twice.
-bool drawsUniqueNames(const NewAuxFn& new_aux_fn) {
-    const auto* function = new_aux_fn.target<std::shared_ptr<const Bool> (*)()>();
-    return function != nullptr && *function == &defaultNewAux;
-}
-
 // The groups of one modref call, handed to a sink, with the polarities of
 // every variable in them kept up to date as groups are appended.
 class ClauseCollector {
 public:
     ClauseCollector(const NewAuxFn& new_aux_fn, CnfGroupSink& sink)
-        : new_aux_fn_(new_aux_fn), sink_(sink), unique_names_(drawsUniqueNames(new_aux_fn)) {}
+        : new_aux_fn_(new_aux_fn), sink_(sink), unique_names_(isDefaultGenerator(new_aux_fn)) {}
 
     // Groups the sink already holds.
     void recordExisting(const std::vector<BooleanExpression>& groups) {
@@ -129,7 +123,7 @@ private:
                 recordTerm(encoding.term(number), signs[number]);
             } else if (!unique_names_) {
                 // Only an auxiliary drawn later could share this name.
-                polarity_[std::string(encoding.auxiliaryName(number))] |= signs[number];
+                polarity_[encoding.auxiliaryName(number)] |= signs[number];
             }
         }
         sink_.addDistributed(literal, std::move(encoding));

@@ -44,7 +44,7 @@ int defaultToCnfWithPoolAuxiliaries() {
     // Hard: (a & b) | (x & y), which needs one Tseitin auxiliary; objective 2 * (a & x), reified.
     const int64_t constant = add_to_weighted_container(Multiply(2, IntegerExpression{And(a, x)}),
                                                        Or(And(a, b), And(x, y)), toCnf, recorder, pool);
-    bool ok = pool->name_to_id.count("aux_0") == 1 && pool->name_to_id.count("aux_1") == 1;
+    bool ok = pool->find("aux_0") && pool->find("aux_1");
     const auto best = recorder.forEachFeasible(pool->next_id - 1, constant,
                                                [](const std::function<bool(int64_t)>&, int64_t) {});
     ok = ok && best == 2;
@@ -80,7 +80,7 @@ int exhaustedCounters() {
     ok = ok && defaultNewAux()->name == "aux_18446744073709551614";
     ok = ok && throwsRuntimeError(defaultNewAux);
     DimacsVariablePool pool;
-    ok = ok && throwsRuntimeError([&] { pool.new_aux(); }) && pool.aux_counter == 0 && pool.name_to_id.empty();
+    ok = ok && throwsRuntimeError([&] { pool.new_aux(); }) && pool.aux_counter == 0 && pool.empty();
     return ok ? 0 : 1;
 }
 
