@@ -3,7 +3,8 @@
 // (PbEncoder::encode_weighted over the numbers 1..n) and the full conversion
 // as add_to_container with modref numbers it (expression nodes, auxiliaries,
 // variable pool). Prints one line per way: the median seconds of the runs,
-// the clauses, and an FNV-1a checksum of the clauses in order.
+// the clauses, and an FNV-1a checksum of the clauses in order. The full
+// conversion draws its auxiliaries from defaultNewAux, as Python's to_cnf.
 //
 //     bench_comparison_encoding [n [k [runs [w]]]]    (defaults 1000 100 5 1)
 //
@@ -20,6 +21,7 @@
 
 #include <korvanel/cnf_formula.hpp>
 
+#include "expressions/auxiliary_variables.hpp"
 #include "expressions/clause_extraction.hpp"
 #include "expressions/dimacs_variable_pool.hpp"
 #include "expressions/full_cnf.hpp"
@@ -45,19 +47,16 @@ uint64_t checksum(const Korvanel::CnfFormula& formula) {
     return hash;
 }
 
-NewAuxFn counterGenerator() {
-    auto next = std::make_shared<long>(0);
-    return [next] { return Bool::create("t" + std::to_string((*next)++)); };
-}
-
+// Each run starts with a new formula and pool, made and dropped outside the timing.
 template <typename Run>
 void report(const char* way, int runs, Run run) {
     std::vector<double> seconds;
     Korvanel::CnfFormula formula;
     for (int i = 0; i < runs; ++i) {
         formula = Korvanel::CnfFormula();
+        auto pool = std::make_shared<DimacsVariablePool>();
         const auto start = Clock::now();
-        run(formula);
+        run(formula, pool);
         seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
     std::sort(seconds.begin(), seconds.end());
@@ -88,12 +87,11 @@ int main(int argc, char** argv) {
     }
     const BooleanExpression comparison = LessOrEqual(sum, k);
 
-    report("native", runs, [&](Korvanel::CnfFormula& formula) {
+    report("native", runs, [&](Korvanel::CnfFormula& formula, const std::shared_ptr<DimacsVariablePool>&) {
         PbEncoder().encode_weighted(literals, weights, k, Korvanel::PbConstraint::OP::LTE, formula);
     });
-    report("modelling", runs, [&](Korvanel::CnfFormula& formula) {
-        add_to_container(comparison, FullCnfTransformer{counterGenerator()}, formula,
-                         std::make_shared<DimacsVariablePool>());
+    report("modelling", runs, [&](Korvanel::CnfFormula& formula, const std::shared_ptr<DimacsVariablePool>& pool) {
+        add_to_container(comparison, FullCnfTransformer{defaultNewAux}, formula, pool);
     });
     return 0;
 }

@@ -34,7 +34,7 @@ struct DimacsVariablePool::Key {
 
     static Key ofNumber(uint64_t number) { return {true, number, {}, mix(number)}; }
     static Key ofText(std::string_view text) { return {false, 0, text, mix(std::hash<std::string_view>{}(text))}; }
-    uint32_t tag() const { return static_cast<uint32_t>(hash >> 32) | 1; }
+    uint32_t slotHash() const { return static_cast<uint32_t>(hash) | 0x80000000u; }
 };
 
 DimacsVariablePool::Key DimacsVariablePool::keyOf(std::string_view name) const {
@@ -88,17 +88,17 @@ void DimacsVariablePool::setCode(int32_t id, Code code) {
 
 size_t DimacsVariablePool::findSlot(const Key& key) const {
     const size_t mask = slots_.size() - 1;
-    const uint32_t tag = key.tag();
-    for (size_t i = key.hash & mask;; i = (i + 1) & mask) {
+    const uint32_t hash = key.slotHash();
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
-        if (slot.tag == 0 || (slot.tag == tag && codeMatches(codeAt(slot.id), key))) return i;
+        if (slot.hash == 0 || (slot.hash == hash && codeMatches(codeAt(slot.id), key))) return i;
     }
 }
 
 std::optional<int32_t> DimacsVariablePool::lookup(const Key& key) const {
     if (!slots_.empty()) {
         const Slot& slot = slots_[findSlot(key)];
-        if (slot.tag != 0) return slot.id;
+        if (slot.hash != 0) return slot.id;
     }
     if (!irregular_.empty()) {
         auto it = irregular_.find(key.numbered ? expressions_detail::numberedName(key.number) : std::string(key.text));
@@ -107,21 +107,29 @@ std::optional<int32_t> DimacsVariablePool::lookup(const Key& key) const {
     return std::nullopt;
 }
 
-void DimacsVariablePool::grow() {
-    std::vector<Slot> old(std::max<size_t>(16, slots_.size() * 2));
+void DimacsVariablePool::rehash(size_t slots) {
+    std::vector<Slot> old(slots);
     old.swap(slots_);
     const size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
-        if (slot.tag == 0) continue;
-        size_t i = keyOf(codeAt(slot.id)).hash & mask;
-        while (slots_[i].tag != 0) i = (i + 1) & mask;
+        if (slot.hash == 0) continue;
+        size_t i = slot.hash & mask;
+        while (slots_[i].hash != 0) i = (i + 1) & mask;
         slots_[i] = slot;
     }
 }
 
+void DimacsVariablePool::reserve(size_t names) {
+    size_t slots = std::max<size_t>(16, slots_.size());
+    while ((count_ + names) * 2 > slots) slots *= 2;
+    if (slots != slots_.size()) rehash(slots);
+    const int64_t next = int64_t{next_id} - dense_base_;
+    if (next >= 0 && next <= static_cast<int64_t>(dense_.size())) dense_.reserve(next + names);
+}
+
 void DimacsVariablePool::insertSlot(const Key& key, int32_t id) {
-    if ((count_ + 1) * 2 > slots_.size()) grow();
-    slots_[findSlot(key)] = Slot{key.tag(), id};
+    if ((count_ + 1) * 2 > slots_.size()) rehash(std::max<size_t>(16, slots_.size() * 2));
+    slots_[findSlot(key)] = Slot{key.slotHash(), id};
     ++count_;
 }
 
@@ -130,8 +138,8 @@ void DimacsVariablePool::eraseSlot(size_t index) {
     const size_t mask = slots_.size() - 1;
     slots_[index] = Slot{};
     --count_;
-    for (size_t j = (index + 1) & mask; slots_[j].tag != 0; j = (j + 1) & mask) {
-        const size_t home = keyOf(codeAt(slots_[j].id)).hash & mask;
+    for (size_t j = (index + 1) & mask; slots_[j].hash != 0; j = (j + 1) & mask) {
+        const size_t home = slots_[j].hash & mask;
         const bool stays = index <= j ? (home > index && home <= j) : (home > index || home <= j);
         if (stays) continue;
         slots_[index] = slots_[j];
@@ -148,7 +156,7 @@ void DimacsVariablePool::bind(const Key& key, int32_t id) {
     }
     if (previous != 0 && !slots_.empty()) {
         const size_t i = findSlot(keyOf(previous));
-        if (slots_[i].tag != 0 && slots_[i].id == id) {
+        if (slots_[i].hash != 0 && slots_[i].id == id) {
             irregular_.emplace(text(previous), id);
             eraseSlot(i);
         }
@@ -186,7 +194,7 @@ void DimacsVariablePool::assign(const std::string& name, int32_t id) {
     const Key key = keyOf(name);
     if (!slots_.empty()) {
         const size_t i = findSlot(key);
-        if (slots_[i].tag != 0) {
+        if (slots_[i].hash != 0) {
             if (slots_[i].id == id) return;
             eraseSlot(i);
         }

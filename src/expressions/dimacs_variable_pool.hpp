@@ -40,6 +40,8 @@ public:
     // The number of names that have an id.
     size_t size() const { return count_ + irregular_.size(); }
     bool empty() const { return size() == 0; }
+    // Makes room for that many more names.
+    void reserve(size_t names);
 
     // Seeding: the name gets the id and the id gets the name. An id keeps
     // the name it had for a name given another id since, and a name keeps
@@ -55,8 +57,10 @@ private:
     // set, or 1 + the index of its text in strings_.
     using Code = uint64_t;
     struct Key;
+    // The low 32 bits of the name's hash with the top bit set (0: empty),
+    // which also place the slot, and the id.
     struct Slot {
-        uint32_t tag = 0;  // 0: empty
+        uint32_t hash = 0;
         int32_t id = 0;
     };
 
@@ -72,7 +76,7 @@ private:
     size_t findSlot(const Key& key) const;
     void insertSlot(const Key& key, int32_t id);
     void eraseSlot(size_t index);
-    void grow();
+    void rehash(size_t slots);
     void setCode(int32_t id, Code code);
     // Gives the id the name; a name that had the id keeps it, irregularly.
     void bind(const Key& key, int32_t id);

@@ -99,8 +99,10 @@ EncodedClauses EncodedClauses::encode(const std::vector<std::pair<int64_t, Boole
     }
     encoded.first_forced_ = std::max<size_t>(encoded.kept_.size(), encoded.clauses_.max_var()) + 1;
     encoded.drawAuxiliaries(new_aux_fn, form);
+    encoded.signs_.resize(encoded.numbers(), 0);
     for (size_t i = 0; i < encoded.forced_.size(); ++i) {
         encoded.clauses_.add_clause({-static_cast<int64_t>(encoded.first_forced_ + i)});
+        encoded.signs_[encoded.first_forced_ + i] = 2;
     }
     return encoded;
 }
@@ -116,10 +118,12 @@ void EncodedClauses::drawAuxiliaries(const NewAuxFn& new_aux_fn, AuxiliaryForm f
     // defaultNewAux is Bool::create(auxiliaryName(nextAuxiliaryNumber())):
     // for names alone, the number is all it takes.
     const bool numbersOnly = form == AuxiliaryForm::Names && isDefaultGenerator(new_aux_fn) && defaultNamesAreNumbered();
+    signs_.assign(first_forced_, 0);
     uint32_t drawn = 0;
     for (size_t clause = 0; clause < clauses_.size(); ++clause) {
         for (const int32_t* d = begin(clause); d != end(clause); ++d) {
             const size_t number = *d < 0 ? -static_cast<int64_t>(*d) : *d;
+            signs_[number] |= *d < 0 ? 2 : 1;
             if (number < first || auxiliary_slots_[number - first] != 0) continue;
             std::optional<uint64_t> auxiliaryNumber;
             std::shared_ptr<const Bool> aux;
@@ -163,20 +167,6 @@ std::optional<uint64_t> EncodedClauses::auxiliaryNumber(size_t number) const {
     const uint64_t name = auxiliary_names_[slot(number)];
     if (name & kNumbered) return name & ~kNumbered;
     return std::nullopt;
-}
-
-std::vector<uint8_t> EncodedClauses::occurrenceSigns() const {
-    std::vector<uint8_t> signs(numbers(), 0);
-    for (size_t clause = 0; clause < size(); ++clause) {
-        for (const int32_t* d = begin(clause); d != end(clause); ++d) {
-            if (*d > 0) {
-                signs[*d] |= 1;
-            } else {
-                signs[-static_cast<int64_t>(*d)] |= 2;
-            }
-        }
-    }
-    return signs;
 }
 
 std::vector<BooleanExpression> EncodedClauses::clauseExpressions(Negation doubled) const {

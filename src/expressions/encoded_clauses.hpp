@@ -60,7 +60,7 @@ public:
     std::optional<uint64_t> auxiliaryNumber(size_t number) const;
 
     // For every number: bit 1 when it occurs positively, bit 2 negatively.
-    std::vector<uint8_t> occurrenceSigns() const;
+    const std::vector<uint8_t>& occurrenceSigns() const { return signs_; }
 
     // Each clause as a left-nested disjunction (the constant false when it is
     // empty); the literal of a number is one node shared by all its
@@ -71,6 +71,7 @@ public:
     std::vector<BooleanExpression> clauseExpressions(Negation doubled = Negation::Kept) const;
 
 private:
+    // Draws the auxiliaries and notes the signs of every number.
     void drawAuxiliaries(const NewAuxFn& new_aux_fn, AuxiliaryForm form);
     size_t slot(size_t number) const;
 
@@ -86,6 +87,7 @@ private:
     // the name in auxiliary_texts_.
     std::vector<uint64_t> auxiliary_names_;
     std::vector<std::string> auxiliary_texts_;
+    std::vector<uint8_t> signs_;
 };
 
 }  // namespace expressions_detail

@@ -116,7 +116,7 @@ private:
     void appendDistributed(const BooleanExpression& aux, EncodedClauses encoding) {
         const BooleanExpression literal = Not(aux);
         record(literal);
-        const std::vector<uint8_t> signs = encoding.occurrenceSigns();
+        const std::vector<uint8_t>& signs = encoding.occurrenceSigns();
         for (size_t number = 1; number < signs.size(); ++number) {
             if (signs[number] == 0) continue;
             if (encoding.isTerm(number)) {
