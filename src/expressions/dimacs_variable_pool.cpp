@@ -95,16 +95,19 @@ size_t DimacsVariablePool::findSlot(const Key& key) const {
     }
 }
 
+std::optional<int32_t> DimacsVariablePool::lookupIrregular(const Key& key) const {
+    if (irregular_.empty()) return std::nullopt;
+    auto it = irregular_.find(key.numbered ? expressions_detail::numberedName(key.number) : std::string(key.text));
+    if (it == irregular_.end()) return std::nullopt;
+    return it->second;
+}
+
 std::optional<int32_t> DimacsVariablePool::lookup(const Key& key) const {
     if (!slots_.empty()) {
         const Slot& slot = slots_[findSlot(key)];
         if (slot.hash != 0) return slot.id;
     }
-    if (!irregular_.empty()) {
-        auto it = irregular_.find(key.numbered ? expressions_detail::numberedName(key.number) : std::string(key.text));
-        if (it != irregular_.end()) return it->second;
-    }
-    return std::nullopt;
+    return lookupIrregular(key);
 }
 
 void DimacsVariablePool::rehash(size_t slots) {
@@ -166,11 +169,23 @@ void DimacsVariablePool::bind(const Key& key, int32_t id) {
 }
 
 int32_t DimacsVariablePool::variable(const Key& key) {
-    if (std::optional<int32_t> id = lookup(key)) return *id;
+    size_t index = 0;
+    if (!slots_.empty()) {
+        index = findSlot(key);
+        if (slots_[index].hash != 0) return slots_[index].id;
+    }
+    if (std::optional<int32_t> id = lookupIrregular(key)) return *id;
     // After the largest id has been given out, next_id is left below 1.
     if (next_id < 1) throw std::runtime_error("The variable pool has no DIMACS id left");
     const int32_t id = next_id;
-    bind(key, id);
+    if ((count_ + 1) * 2 <= slots_.size() && codeAt(id) == 0) {
+        // The usual case: a new id, and room in the slot just found.
+        setCode(id, encode(key));
+        slots_[index] = Slot{key.slotHash(), id};
+        ++count_;
+    } else {
+        bind(key, id);
+    }
     next_id = id == INT32_MAX ? INT32_MIN : id + 1;
     return id;
 }

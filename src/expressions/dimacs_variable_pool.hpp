@@ -73,6 +73,7 @@ private:
 
     int32_t variable(const Key& key);
     std::optional<int32_t> lookup(const Key& key) const;
+    std::optional<int32_t> lookupIrregular(const Key& key) const;
     size_t findSlot(const Key& key) const;
     void insertSlot(const Key& key, int32_t id);
     void eraseSlot(size_t index);
