@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "expressions/auxiliary_variables.hpp"
 #include "expressions/nodes.hpp"
@@ -23,6 +24,9 @@ uint64_t mix(uint64_t x) {
     return x ^ (x >> 31);
 }
 
+// Arrays indexed by id or number grow over gaps up to this size or their own.
+int64_t allowedGap(size_t size) { return std::max<int64_t>(static_cast<int64_t>(size), 1024); }
+
 }  // namespace
 
 // A name looked for: its number or its text, and its hash.
@@ -36,6 +40,8 @@ struct DimacsVariablePool::Key {
     static Key ofText(std::string_view text) { return {false, 0, text, mix(std::hash<std::string_view>{}(text))}; }
     uint32_t slotHash() const { return static_cast<uint32_t>(hash) | 0x80000000u; }
 };
+
+// Names of ids.
 
 DimacsVariablePool::Key DimacsVariablePool::keyOf(std::string_view name) const {
     if (std::optional<uint64_t> number = expressions_detail::numberOfNumberedName(name)) return Key::ofNumber(*number);
@@ -76,14 +82,24 @@ void DimacsVariablePool::setCode(int32_t id, Code code) {
     if (dense_.empty() && sparse_.count(id) == 0) dense_base_ = id;
     const int64_t index = int64_t{id} - dense_base_;
     const int64_t size = static_cast<int64_t>(dense_.size());
-    // Ids a little beyond the array extend it; others go to the hash map.
-    if (index >= 0 && index - size <= std::max<int64_t>(size, 1024)) {
+    if (index >= 0 && index - size <= allowedGap(dense_.size())) {
         if (index >= size) dense_.resize(index + 1, 0);
         dense_[index] = code;
         sparse_.erase(id);
     } else {
         sparse_[id] = code;
     }
+}
+
+// Ids of names.
+
+int32_t* DimacsVariablePool::numberedEntry(uint64_t number) {
+    return const_cast<int32_t*>(std::as_const(*this).numberedEntry(number));
+}
+
+const int32_t* DimacsVariablePool::numberedEntry(uint64_t number) const {
+    if (number < numbered_base_ || number - numbered_base_ >= numbered_ids_.size()) return nullptr;
+    return &numbered_ids_[number - numbered_base_];
 }
 
 size_t DimacsVariablePool::findSlot(const Key& key) const {
@@ -95,19 +111,19 @@ size_t DimacsVariablePool::findSlot(const Key& key) const {
     }
 }
 
-std::optional<int32_t> DimacsVariablePool::lookupIrregular(const Key& key) const {
+std::optional<int32_t> DimacsVariablePool::lookup(const Key& key) const {
+    if (key.numbered) {
+        const int32_t* entry = numberedEntry(key.number);
+        if (entry != nullptr && *entry != 0) return *entry;
+    }
+    if ((!key.numbered || table_numbered_ > 0) && !slots_.empty()) {
+        const Slot& slot = slots_[findSlot(key)];
+        if (slot.hash != 0) return slot.id;
+    }
     if (irregular_.empty()) return std::nullopt;
     auto it = irregular_.find(key.numbered ? expressions_detail::numberedName(key.number) : std::string(key.text));
     if (it == irregular_.end()) return std::nullopt;
     return it->second;
-}
-
-std::optional<int32_t> DimacsVariablePool::lookup(const Key& key) const {
-    if (!slots_.empty()) {
-        const Slot& slot = slots_[findSlot(key)];
-        if (slot.hash != 0) return slot.id;
-    }
-    return lookupIrregular(key);
 }
 
 void DimacsVariablePool::rehash(size_t slots) {
@@ -122,25 +138,38 @@ void DimacsVariablePool::rehash(size_t slots) {
     }
 }
 
-void DimacsVariablePool::reserve(size_t names) {
-    size_t slots = std::max<size_t>(16, slots_.size());
-    while ((count_ + names) * 2 > slots) slots *= 2;
-    if (slots != slots_.size()) rehash(slots);
-    const int64_t next = int64_t{next_id} - dense_base_;
-    if (next >= 0 && next <= static_cast<int64_t>(dense_.size())) dense_.reserve(next + names);
-}
-
-void DimacsVariablePool::insertSlot(const Key& key, int32_t id) {
-    if ((count_ + 1) * 2 > slots_.size()) rehash(std::max<size_t>(16, slots_.size() * 2));
+void DimacsVariablePool::place(const Key& key, int32_t id) {
+    // The array holds positive ids only: 0 marks a number without one.
+    if (key.numbered && id > 0) {
+        if (int32_t* entry = numberedEntry(key.number)) {
+            *entry = id;
+            ++numbered_count_;
+            return;
+        }
+    }
+    if ((table_count_ + 1) * 2 > slots_.size()) rehash(std::max<size_t>(16, slots_.size() * 2));
     slots_[findSlot(key)] = Slot{key.slotHash(), id};
-    ++count_;
+    ++table_count_;
+    if (key.numbered) ++table_numbered_;
 }
 
-void DimacsVariablePool::eraseSlot(size_t index) {
+bool DimacsVariablePool::unplace(const Key& key, int32_t id) {
+    if (key.numbered) {
+        int32_t* entry = numberedEntry(key.number);
+        if (entry != nullptr && *entry == id && id > 0) {
+            *entry = 0;
+            --numbered_count_;
+            return true;
+        }
+    }
+    if (slots_.empty()) return false;
+    size_t index = findSlot(key);
+    if (slots_[index].hash == 0 || slots_[index].id != id) return false;
+    --table_count_;
+    if (key.numbered) --table_numbered_;
     // Backward-shift deletion: later slots of a probe run move up.
     const size_t mask = slots_.size() - 1;
     slots_[index] = Slot{};
-    --count_;
     for (size_t j = (index + 1) & mask; slots_[j].hash != 0; j = (j + 1) & mask) {
         const size_t home = slots_[j].hash & mask;
         const bool stays = index <= j ? (home > index && home <= j) : (home > index || home <= j);
@@ -149,46 +178,65 @@ void DimacsVariablePool::eraseSlot(size_t index) {
         slots_[j] = Slot{};
         index = j;
     }
+    return true;
 }
 
 void DimacsVariablePool::bind(const Key& key, int32_t id) {
     const Code previous = codeAt(id);
     if (previous != 0 && codeMatches(previous, key)) {
-        insertSlot(key, id);
+        place(key, id);
         return;
     }
-    if (previous != 0 && !slots_.empty()) {
-        const size_t i = findSlot(keyOf(previous));
-        if (slots_[i].hash != 0 && slots_[i].id == id) {
-            irregular_.emplace(text(previous), id);
-            eraseSlot(i);
-        }
-    }
+    if (previous != 0 && unplace(keyOf(previous), id)) irregular_.emplace(text(previous), id);
     setCode(id, encode(key));
-    insertSlot(key, id);
+    place(key, id);
+}
+
+void DimacsVariablePool::reserve(size_t names, std::optional<std::pair<uint64_t, uint64_t>> numbers) {
+    size_t slots = std::max<size_t>(16, slots_.size());
+    while ((table_count_ + names) * 2 > slots) slots *= 2;
+    if (slots != slots_.size()) rehash(slots);
+    const int64_t next = int64_t{next_id} - dense_base_;
+    if (next >= 0 && next <= static_cast<int64_t>(dense_.size())) dense_.reserve(next + names);
+
+    if (!numbers || numbers->first > numbers->second) return;
+    uint64_t low = numbers->first;
+    uint64_t high = numbers->second;
+    if (!numbered_ids_.empty()) {
+        low = std::min(low, numbered_base_);
+        high = std::max(high, numbered_base_ + numbered_ids_.size() - 1);
+    }
+    // Numbers far apart stay in the hash table.
+    const uint64_t span = high - low;
+    if (span >= static_cast<uint64_t>(allowedGap(numbered_count_ + names) * 2)) return;
+    std::vector<int32_t> ids(span + 1, 0);
+    std::copy(numbered_ids_.begin(), numbered_ids_.end(), ids.begin() + (numbered_ids_.empty() ? 0 : numbered_base_ - low));
+    numbered_ids_.swap(ids);
+    numbered_base_ = low;
 }
 
 int32_t DimacsVariablePool::variable(const Key& key) {
-    size_t index = 0;
-    if (!slots_.empty()) {
-        index = findSlot(key);
-        if (slots_[index].hash != 0) return slots_[index].id;
-    }
-    if (std::optional<int32_t> id = lookupIrregular(key)) return *id;
+    if (std::optional<int32_t> id = lookup(key)) return *id;
     // After the largest id has been given out, next_id is left below 1.
     if (next_id < 1) throw std::runtime_error("The variable pool has no DIMACS id left");
     const int32_t id = next_id;
-    if ((count_ + 1) * 2 <= slots_.size() && codeAt(id) == 0) {
-        // The usual case: a new id, and room in the slot just found.
-        setCode(id, encode(key));
-        slots_[index] = Slot{key.slotHash(), id};
-        ++count_;
-    } else {
-        bind(key, id);
-    }
+    bind(key, id);
     next_id = id == INT32_MAX ? INT32_MIN : id + 1;
     return id;
 }
+
+void DimacsVariablePool::assign(const std::string& name, int32_t id) {
+    const Key key = keyOf(name);
+    if (irregular_.erase(name) == 0) {
+        if (std::optional<int32_t> current = lookup(key)) {
+            if (*current == id) return;
+            unplace(key, *current);
+        }
+    }
+    bind(key, id);
+}
+
+// The operations.
 
 int32_t DimacsVariablePool::get_variable(const std::string& name) { return variable(keyOf(name)); }
 
@@ -203,19 +251,6 @@ std::optional<std::string> DimacsVariablePool::name(int32_t id) const {
     const Code code = codeAt(id);
     if (code == 0) return std::nullopt;
     return text(code);
-}
-
-void DimacsVariablePool::assign(const std::string& name, int32_t id) {
-    const Key key = keyOf(name);
-    if (!slots_.empty()) {
-        const size_t i = findSlot(key);
-        if (slots_[i].hash != 0) {
-            if (slots_[i].id == id) return;
-            eraseSlot(i);
-        }
-    }
-    irregular_.erase(name);
-    bind(key, id);
 }
 
 std::optional<BooleanExpression> DimacsVariablePool::decode_literal(int32_t literal) const {

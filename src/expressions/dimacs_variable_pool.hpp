@@ -14,9 +14,10 @@
 // and makes auxiliary variables.
 //
 // Each id has at most one name and each name at most one id. A name "aux_<n>"
-// is kept as the number n: an auxiliary costs a few bytes, not a string. The
-// ids given out from 1 sit in one array, indexed by id; a hash table of ids,
-// keyed by their names, finds the id of a name.
+// (numbered_names.hpp) is kept as the number n, so an auxiliary costs a few
+// bytes, not a string. The names of the ids given out from 1 sit in one array
+// indexed by id; the id of a numbered name is found in an array indexed by
+// its number, that of any other name in a hash table of ids.
 class DimacsVariablePool {
 public:
     DimacsVariablePool() = default;
@@ -38,10 +39,12 @@ public:
     // The name an id has.
     std::optional<std::string> name(int32_t id) const;
     // The number of names that have an id.
-    size_t size() const { return count_ + irregular_.size(); }
+    size_t size() const { return numbered_count_ + table_count_ + irregular_.size(); }
     bool empty() const { return size() == 0; }
-    // Makes room for that many more names.
-    void reserve(size_t names);
+
+    // Makes room for that many more names, among them the numbered names
+    // from `low` to `high` when given.
+    void reserve(size_t names, std::optional<std::pair<uint64_t, uint64_t>> numbers = std::nullopt);
 
     // Seeding: the name gets the id and the id gets the name. An id keeps
     // the name it had for a name given another id since, and a name keeps
@@ -65,31 +68,40 @@ private:
     };
 
     Key keyOf(std::string_view name) const;
+    Key keyOf(Code code) const;
     Code codeAt(int32_t id) const;
     bool codeMatches(Code code, const Key& key) const;
     Code encode(const Key& key);
     std::string text(Code code) const;
-    Key keyOf(Code code) const;
+    void setCode(int32_t id, Code code);
 
     int32_t variable(const Key& key);
     std::optional<int32_t> lookup(const Key& key) const;
-    std::optional<int32_t> lookupIrregular(const Key& key) const;
+    // Where the id of a numbered name is kept, when in the array.
+    int32_t* numberedEntry(uint64_t number);
+    const int32_t* numberedEntry(uint64_t number) const;
     size_t findSlot(const Key& key) const;
-    void insertSlot(const Key& key, int32_t id);
-    void eraseSlot(size_t index);
     void rehash(size_t slots);
-    void setCode(int32_t id, Code code);
+    // Records that the name has the id (which has the name), or drops that.
+    void place(const Key& key, int32_t id);
+    bool unplace(const Key& key, int32_t id);
     // Gives the id the name; a name that had the id keeps it, irregularly.
     void bind(const Key& key, int32_t id);
 
-    // Names of the ids dense_base_ .. dense_base_ + dense_.size() - 1.
+    // Names of the ids dense_base_ .. dense_base_ + dense_.size() - 1, and of other ids.
     std::vector<Code> dense_;
     int64_t dense_base_ = 1;
     std::unordered_map<int32_t, Code> sparse_;
     std::vector<std::string> strings_;
-    // Open addressing with linear probing; ids whose own name is the key.
+    // Ids (0: none) of the numbered names numbered_base_, numbered_base_ + 1, ...
+    std::vector<int32_t> numbered_ids_;
+    uint64_t numbered_base_ = 0;
+    size_t numbered_count_ = 0;
+    // Open addressing with linear probing: the other names whose id has
+    // them as its name, numbered ones among them when outside the array.
     std::vector<Slot> slots_;
-    size_t count_ = 0;
+    size_t table_count_ = 0;
+    size_t table_numbered_ = 0;
     // Names whose id has since been given another name (seeding only).
     std::unordered_map<std::string, int32_t> irregular_;
 };

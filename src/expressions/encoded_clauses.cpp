@@ -1,5 +1,6 @@
 #include "expressions/encoded_clauses.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -138,6 +139,8 @@ void EncodedClauses::drawAuxiliaries(const NewAuxFn& new_aux_fn, AuxiliaryForm f
                 auxiliary_nodes_.push_back(std::move(aux));
             } else if (auxiliaryNumber && *auxiliaryNumber < kNumbered) {
                 auxiliary_names_.push_back(*auxiliaryNumber | kNumbered);
+                lowest_number_ = std::min(lowest_number_, *auxiliaryNumber);
+                highest_number_ = std::max(highest_number_, *auxiliaryNumber);
             } else {
                 auxiliary_names_.push_back(auxiliary_texts_.size());
                 auxiliary_texts_.push_back(aux ? aux->name : auxiliaryName(*auxiliaryNumber));
@@ -160,6 +163,11 @@ std::string EncodedClauses::auxiliaryName(size_t number) const {
     if (!auxiliary_nodes_.empty()) return auxiliary(number)->name;
     const uint64_t name = auxiliary_names_[slot(number)];
     return name & kNumbered ? numberedName(name & ~kNumbered) : auxiliary_texts_[name];
+}
+
+std::optional<std::pair<uint64_t, uint64_t>> EncodedClauses::auxiliaryNumberRange() const {
+    if (lowest_number_ > highest_number_) return std::nullopt;
+    return std::make_pair(lowest_number_, highest_number_);
 }
 
 std::optional<uint64_t> EncodedClauses::auxiliaryNumber(size_t number) const {

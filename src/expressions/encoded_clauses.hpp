@@ -58,6 +58,8 @@ public:
     const std::shared_ptr<const Bool>& auxiliary(size_t number) const;
     std::string auxiliaryName(size_t number) const;
     std::optional<uint64_t> auxiliaryNumber(size_t number) const;
+    // The smallest and the largest n of the auxiliaries named "aux_<n>" (AuxiliaryForm::Names).
+    std::optional<std::pair<uint64_t, uint64_t>> auxiliaryNumberRange() const;
 
     // For every number: bit 1 when it occurs positively, bit 2 negatively.
     const std::vector<uint8_t>& occurrenceSigns() const { return signs_; }
@@ -87,6 +89,8 @@ private:
     // the name in auxiliary_texts_.
     std::vector<uint64_t> auxiliary_names_;
     std::vector<std::string> auxiliary_texts_;
+    uint64_t lowest_number_ = UINT64_MAX;
+    uint64_t highest_number_ = 0;
     std::vector<uint8_t> signs_;
 };
 
