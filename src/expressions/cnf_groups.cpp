@@ -60,7 +60,7 @@ private:
 
 void feedDistributed(const BooleanExpression& literal, const EncodedClauses& clauses, DimacsVariablePool& pool,
                      Korvanel::ClauseContainer& container) {
-    pool.reserve(clauses.numbers(), clauses.auxiliaryNumberRange());
+    pool.reserve(clauses.unnumberedNames(), clauses.auxiliaryNumberRange());
     DistributedNumbering number(clauses, pool);
     Korvanel::Clause clause;
     int64_t first = 0;

@@ -115,8 +115,11 @@ std::optional<int32_t> DimacsVariablePool::lookup(const Key& key) const {
     if (key.numbered) {
         const int32_t* entry = numberedEntry(key.number);
         if (entry != nullptr && *entry != 0) return *entry;
-    }
-    if ((!key.numbered || table_numbered_ > 0) && !slots_.empty()) {
+        if (!numbered_outside_.empty()) {
+            auto it = numbered_outside_.find(key.number);
+            if (it != numbered_outside_.end()) return it->second;
+        }
+    } else if (!slots_.empty()) {
         const Slot& slot = slots_[findSlot(key)];
         if (slot.hash != 0) return slot.id;
     }
@@ -139,18 +142,20 @@ void DimacsVariablePool::rehash(size_t slots) {
 }
 
 void DimacsVariablePool::place(const Key& key, int32_t id) {
-    // The array holds positive ids only: 0 marks a number without one.
-    if (key.numbered && id > 0) {
-        if (int32_t* entry = numberedEntry(key.number)) {
+    if (key.numbered) {
+        int32_t* entry = numberedEntry(key.number);
+        // The array holds positive ids only: 0 marks a number without one.
+        if (entry != nullptr && id > 0) {
             *entry = id;
             ++numbered_count_;
-            return;
+        } else {
+            numbered_outside_[key.number] = id;
         }
+        return;
     }
     if ((table_count_ + 1) * 2 > slots_.size()) rehash(std::max<size_t>(16, slots_.size() * 2));
     slots_[findSlot(key)] = Slot{key.slotHash(), id};
     ++table_count_;
-    if (key.numbered) ++table_numbered_;
 }
 
 bool DimacsVariablePool::unplace(const Key& key, int32_t id) {
@@ -161,12 +166,15 @@ bool DimacsVariablePool::unplace(const Key& key, int32_t id) {
             --numbered_count_;
             return true;
         }
+        auto it = numbered_outside_.find(key.number);
+        if (it == numbered_outside_.end() || it->second != id) return false;
+        numbered_outside_.erase(it);
+        return true;
     }
     if (slots_.empty()) return false;
     size_t index = findSlot(key);
     if (slots_[index].hash == 0 || slots_[index].id != id) return false;
     --table_count_;
-    if (key.numbered) --table_numbered_;
     // Backward-shift deletion: later slots of a probe run move up.
     const size_t mask = slots_.size() - 1;
     slots_[index] = Slot{};
@@ -196,8 +204,9 @@ void DimacsVariablePool::reserve(size_t names, std::optional<std::pair<uint64_t,
     size_t slots = std::max<size_t>(16, slots_.size());
     while ((table_count_ + names) * 2 > slots) slots *= 2;
     if (slots != slots_.size()) rehash(slots);
+    const size_t numbered = numbers && numbers->first <= numbers->second ? numbers->second - numbers->first + 1 : 0;
     const int64_t next = int64_t{next_id} - dense_base_;
-    if (next >= 0 && next <= static_cast<int64_t>(dense_.size())) dense_.reserve(next + names);
+    if (next >= 0 && next <= static_cast<int64_t>(dense_.size())) dense_.reserve(next + names + numbered);
 
     if (!numbers || numbers->first > numbers->second) return;
     uint64_t low = numbers->first;
@@ -206,13 +215,25 @@ void DimacsVariablePool::reserve(size_t names, std::optional<std::pair<uint64_t,
         low = std::min(low, numbered_base_);
         high = std::max(high, numbered_base_ + numbered_ids_.size() - 1);
     }
-    // Numbers far apart stay in the hash table.
+    // Numbers far apart stay in the hash map; so do all when it is too full
+    // to move its numbers into the array.
     const uint64_t span = high - low;
-    if (span >= static_cast<uint64_t>(allowedGap(numbered_count_ + names) * 2)) return;
+    const size_t expected = numbered_count_ + numbered;
+    if (span >= static_cast<uint64_t>(allowedGap(expected) * 2) || numbered_outside_.size() > span) return;
     std::vector<int32_t> ids(span + 1, 0);
-    std::copy(numbered_ids_.begin(), numbered_ids_.end(), ids.begin() + (numbered_ids_.empty() ? 0 : numbered_base_ - low));
+    if (!numbered_ids_.empty()) std::copy(numbered_ids_.begin(), numbered_ids_.end(), ids.begin() + (numbered_base_ - low));
     numbered_ids_.swap(ids);
     numbered_base_ = low;
+    for (auto it = numbered_outside_.begin(); it != numbered_outside_.end();) {
+        int32_t* entry = numberedEntry(it->first);
+        if (entry != nullptr && it->second > 0) {
+            *entry = it->second;
+            ++numbered_count_;
+            it = numbered_outside_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 int32_t DimacsVariablePool::variable(const Key& key) {

@@ -17,7 +17,8 @@
 // (numbered_names.hpp) is kept as the number n, so an auxiliary costs a few
 // bytes, not a string. The names of the ids given out from 1 sit in one array
 // indexed by id; the id of a numbered name is found in an array indexed by
-// its number, that of any other name in a hash table of ids.
+// its number (or, far from the others, in a hash map), that of any other name
+// in a hash table of ids.
 class DimacsVariablePool {
 public:
     DimacsVariablePool() = default;
@@ -39,11 +40,13 @@ public:
     // The name an id has.
     std::optional<std::string> name(int32_t id) const;
     // The number of names that have an id.
-    size_t size() const { return numbered_count_ + table_count_ + irregular_.size(); }
+    size_t size() const {
+        return numbered_count_ + numbered_outside_.size() + table_count_ + irregular_.size();
+    }
     bool empty() const { return size() == 0; }
 
-    // Makes room for that many more names, among them the numbered names
-    // from `low` to `high` when given.
+    // Makes room for that many more names that are not numbered, and for the
+    // numbered names from numbers->first to numbers->second.
     void reserve(size_t names, std::optional<std::pair<uint64_t, uint64_t>> numbers = std::nullopt);
 
     // Seeding: the name gets the id and the id gets the name. An id keeps
@@ -93,15 +96,15 @@ private:
     int64_t dense_base_ = 1;
     std::unordered_map<int32_t, Code> sparse_;
     std::vector<std::string> strings_;
-    // Ids (0: none) of the numbered names numbered_base_, numbered_base_ + 1, ...
+    // Ids (0: none) of the numbered names numbered_base_, numbered_base_ + 1,
+    // ...; those outside that span (or with ids below 1) in numbered_outside_.
     std::vector<int32_t> numbered_ids_;
     uint64_t numbered_base_ = 0;
     size_t numbered_count_ = 0;
-    // Open addressing with linear probing: the other names whose id has
-    // them as its name, numbered ones among them when outside the array.
+    std::unordered_map<uint64_t, int32_t> numbered_outside_;
+    // Open addressing with linear probing: the names that are not numbered.
     std::vector<Slot> slots_;
     size_t table_count_ = 0;
-    size_t table_numbered_ = 0;
     // Names whose id has since been given another name (seeding only).
     std::unordered_map<std::string, int32_t> irregular_;
 };

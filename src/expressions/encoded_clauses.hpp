@@ -58,8 +58,12 @@ public:
     const std::shared_ptr<const Bool>& auxiliary(size_t number) const;
     std::string auxiliaryName(size_t number) const;
     std::optional<uint64_t> auxiliaryNumber(size_t number) const;
-    // The smallest and the largest n of the auxiliaries named "aux_<n>" (AuxiliaryForm::Names).
+    // The smallest and the largest n of the auxiliaries named "aux_<n>"
+    // (AuxiliaryForm::Names), and how many names are not of that form.
     std::optional<std::pair<uint64_t, uint64_t>> auxiliaryNumberRange() const;
+    size_t unnumberedNames() const {
+        return kept_.size() + forced_.size() + auxiliary_texts_.size() + auxiliary_nodes_.size();
+    }
 
     // For every number: bit 1 when it occurs positively, bit 2 negatively.
     const std::vector<uint8_t>& occurrenceSigns() const { return signs_; }
