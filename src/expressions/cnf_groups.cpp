@@ -62,12 +62,14 @@ void feedDistributed(const BooleanExpression& literal, const EncodedClauses& cla
                      Korvanel::ClauseContainer& container) {
     pool.reserve(clauses.unnumberedNames(), clauses.auxiliaryNumberRange());
     DistributedNumbering number(clauses, pool);
+    // The literal comes first in every clause, so it is numbered first.
+    const int64_t first = clauses.size() > 0 ? literalToDimacs(literal, pool) : 0;
     Korvanel::Clause clause;
-    int64_t first = 0;
     for (size_t i = clauses.size(); i-- > 0;) {
-        if (i + 1 == clauses.size()) first = literalToDimacs(literal, pool);
-        clause.assign(1, first);
-        for (const int32_t* d = clauses.begin(i); d != clauses.end(i); ++d) clause.push_back(number(*d));
+        clause.resize(1 + (clauses.end(i) - clauses.begin(i)));
+        clause[0] = first;
+        int64_t* out = clause.data() + 1;
+        for (const int32_t* d = clauses.begin(i); d != clauses.end(i); ++d) *out++ = number(*d);
         container.add_clause(clause);
     }
 }
