@@ -37,6 +37,11 @@ def decoded(pool, literal):
     ([("a", -2147483648)], {"a": -2147483648}, {-2147483648: ("a", False), 2147483647: None}, 1),
     (collections.UserList([("a", 3)]), {"a": 3}, {3: ("a", True)}, 4),
     (types.MappingProxyType({"a": 4}), {"a": 4}, {-4: ("a", False)}, 5),
+    # Names of auxiliaries (kept as numbers) and names that only look like them.
+    ([("aux_3", 7), ("aux_03", 8)], {"aux_3": 7, "aux_03": 8}, {7: ("aux_3", True), -8: ("aux_03", False)}, 9),
+    ([("aux_5", 2), ("aux_5", 4)], {"aux_5": 4}, {2: ("aux_5", True), 4: ("aux_5", True)}, 5),
+    ([("aux_1", 5), ("b", 5)], {"aux_1": 5, "b": 5}, {5: ("b", True)}, 6),
+    ([("aux_9223372036854775808", 1)], {"aux_9223372036854775808": 1}, {1: ("aux_9223372036854775808", True)}, 2),
 ])
 def test_seeding(seed, ids, decodes, next_id):
     pool = m.DimacsVariablePool(seed)
