@@ -49,15 +49,6 @@ class Counter(k.ClauseContainer):
         self.count += 1
 
 
-class Recorder(Counter):
-    def __init__(self):
-        super().__init__()
-        self.digest = hashlib.sha256()
-
-    def add_clause(self, clause):
-        self.digest.update(repr(clause).encode())
-
-
 class ClassCounter(Counter):
     """Assigns to an attribute of its own class on every call."""
     calls = 0
@@ -90,13 +81,17 @@ class Listener(k.Propagator):
         return []
 
 
-class RecordingListener(Listener):
-    def __init__(self):
-        super().__init__()
+def recording(cls, method):
+    """A subclass of `cls` whose `method` hashes the argument it receives."""
+
+    def init(self):
+        cls.__init__(self)
         self.digest = hashlib.sha256()
 
-    def on_assignment(self, lits):
-        self.digest.update(repr(lits).encode())
+    def record(self, received):
+        self.digest.update(repr(received).encode())
+
+    return type("Recording" + cls.__name__, (cls,), {"__init__": init, method: record})
 
 
 def seconds(run):
@@ -175,24 +170,27 @@ CLAUSE_RATIOS = {
 }
 
 
-def bench_add_clauses(rounds):
-    batch = clause_batch()
-    container = Counter()
+def add_clauses_runs(container, batch):
+    """The container's add_clause called by add_clauses, the plain loops, and
+    add_clauses of a native container."""
     native_container = k.ClauseContainer.from_name("minimal_ClauseContainer")
 
-    def native():
-        for _ in range(BATCHES):
-            container.add_clauses(batch)
+    def feed(target):
+        def run():
+            for _ in range(BATCHES):
+                target.add_clauses(batch)
 
-    def driver():
-        for _ in range(BATCHES):
-            native_container.add_clauses(batch)
+        return run
 
-    runs = {NATIVE_ROW: native, **plain_loops(container, batch), DRIVER_ROW: driver}
-    times = measure(runs, rounds)
+    return {NATIVE_ROW: feed(container), **plain_loops(container, batch), DRIVER_ROW: feed(native_container)}
+
+
+def bench_add_clauses(rounds):
+    batch = clause_batch()
+    times = measure(add_clauses_runs(Counter(), batch), rounds)
     report("Python ClauseContainer.add_clause called by ClauseContainer.add_clauses", BATCHES * BATCH, times,
            CLAUSE_RATIOS)
-    recorder = Recorder()
+    recorder = recording(Counter, "add_clause")()
     for _ in range(BATCHES):
         recorder.add_clauses(batch)
     print(f"  digest of received clauses: {recorder.digest.hexdigest()[:16]}")
@@ -209,7 +207,7 @@ def bench_load_cnf(rounds):
                 DRIVER_ROW: lambda: k.load_cnf(path, native_container)}
         times = measure(runs, rounds)
         report("Python ClauseContainer.add_clause called by load_cnf", BATCHES * BATCH, times, CLAUSE_RATIOS)
-        recorder = Recorder()
+        recorder = recording(Counter, "add_clause")()
         k.load_cnf(path, recorder)
         print(f"  digest of received clauses: {recorder.digest.hexdigest()[:16]}")
 
@@ -249,7 +247,7 @@ def bench_propagator(rounds):
     })
     for probe in probes.values():
         probe.set("call", ["release"])
-    recorder = RecordingListener()
+    recorder = recording(Listener, "on_assignment")()
     probe = probe_for(recorder)
     probe.solve()
     probe.set("call", ["release"])
@@ -261,27 +259,15 @@ def bench_class_attribute(rounds):
     changed at every call: its method is searched for again each time."""
     batch = clause_batch()
     container = ClassCounter()
-    native_container = k.ClauseContainer.from_name("minimal_ClauseContainer")
     container.add_clauses(batch)
     gc.collect()
     before = rss_mib()
-
-    def native():
-        for _ in range(BATCHES):
-            container.add_clauses(batch)
-
-    def driver():
-        for _ in range(BATCHES):
-            native_container.add_clauses(batch)
-
-    runs = {NATIVE_ROW: native, **plain_loops(container, batch), DRIVER_ROW: driver}
-    times = measure(runs, rounds)
+    times = measure(add_clauses_runs(container, batch), rounds)
     gc.collect()
     kept = rss_mib() - before
     report("Python add_clause assigning to its own class, called by add_clauses", BATCHES * BATCH, times,
            CLAUSE_RATIOS)
-    calls = rounds * BATCHES * BATCH
-    print(f"  memory kept by {calls:,} native calls: {kept:.1f} MiB")
+    print(f"  memory kept by {rounds * BATCHES * BATCH:,} native calls: {kept:.1f} MiB")
 
 
 def main():
