@@ -46,14 +46,17 @@ print(json.dumps(rows))
 """
 
 
-def median_seconds(runs, action):
+def median_seconds(runs, make, action):
+    """The median time of action(*make()), with what make() gives made and
+    dropped outside the timing; also the last of those."""
     seconds = []
-    result = None
+    made = None
     for _ in range(runs):
+        made = make()
         start = time.perf_counter()
-        result = action()
+        action(*made)
         seconds.append(time.perf_counter() - start)
-    return statistics.median(seconds), result
+    return statistics.median(seconds), made
 
 
 def modelling_rows(n, bounds, runs):
@@ -68,18 +71,17 @@ def modelling_rows(n, bounds, runs):
     for bound in bounds:
         constraint = total <= bound
 
-        def streamed():
-            formula = k.CnfFormula()
-            add_to_container(constraint, to_cnf, formula, DimacsVariablePool())
-            return formula
+        def make():
+            return k.CnfFormula(), DimacsVariablePool()
 
-        def two_steps():
-            formula = k.CnfFormula()
-            add_to_container(to_cnf(constraint), lambda e: e, formula, DimacsVariablePool())
-            return formula
+        def streamed(formula, pool):
+            add_to_container(constraint, to_cnf, formula, pool)
 
-        seconds, formula = median_seconds(runs, streamed)
-        two_step_seconds, _ = median_seconds(runs, two_steps)
+        def two_steps(formula, pool):
+            add_to_container(to_cnf(constraint), lambda e: e, formula, pool)
+
+        seconds, (formula, _) = median_seconds(runs, make, streamed)
+        two_step_seconds, _ = median_seconds(runs, make, two_steps)
         digest = hashlib.sha256(json.dumps(formula.clauses()).encode()).hexdigest()[:16]
         rows[bound] = (seconds, two_step_seconds, formula.num_clauses(), digest)
     return rows
