@@ -206,7 +206,11 @@ void DimacsVariablePool::reserve(size_t names, std::optional<std::pair<uint64_t,
     if (slots != slots_.size()) rehash(slots);
     const size_t numbered = numbers && numbers->first <= numbers->second ? numbers->second - numbers->first + 1 : 0;
     const int64_t next = int64_t{next_id} - dense_base_;
-    if (next >= 0 && next <= static_cast<int64_t>(dense_.size())) dense_.reserve(next + names + numbered);
+    const size_t needed = static_cast<size_t>(std::max<int64_t>(next, 0)) + names + numbered;
+    // Geometrically, so that many small reservations cost linear time.
+    if (next >= 0 && next <= static_cast<int64_t>(dense_.size()) && needed > dense_.capacity()) {
+        dense_.reserve(std::max(needed, 2 * dense_.capacity()));
+    }
 
     if (!numbers || numbers->first > numbers->second) return;
     uint64_t low = numbers->first;
@@ -220,10 +224,19 @@ void DimacsVariablePool::reserve(size_t names, std::optional<std::pair<uint64_t,
     const uint64_t span = high - low;
     const size_t expected = numbered_count_ + numbered;
     if (span >= static_cast<uint64_t>(allowedGap(expected) * 2) || numbered_outside_.size() > span) return;
-    std::vector<int32_t> ids(span + 1, 0);
-    if (!numbered_ids_.empty()) std::copy(numbered_ids_.begin(), numbered_ids_.end(), ids.begin() + (numbered_base_ - low));
-    numbered_ids_.swap(ids);
-    numbered_base_ = low;
+    if (numbered_ids_.empty() || low >= numbered_base_) {
+        if (numbered_ids_.empty()) numbered_base_ = low;
+        // Amortised: resize grows the capacity geometrically.
+        if (high - numbered_base_ >= numbered_ids_.size()) numbered_ids_.resize(high - numbered_base_ + 1, 0);
+    } else {
+        // Growing downwards: as much room again below (down to 0 at most).
+        const uint64_t grow = std::max<uint64_t>(numbered_base_ - low, numbered_ids_.size());
+        const uint64_t base = numbered_base_ - std::min(grow, numbered_base_);
+        std::vector<int32_t> ids(high - base + 1, 0);
+        std::copy(numbered_ids_.begin(), numbered_ids_.end(), ids.begin() + (numbered_base_ - base));
+        numbered_ids_.swap(ids);
+        numbered_base_ = base;
+    }
     for (auto it = numbered_outside_.begin(); it != numbered_outside_.end();) {
         int32_t* entry = numberedEntry(it->first);
         if (entry != nullptr && it->second > 0) {
