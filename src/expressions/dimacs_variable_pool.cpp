@@ -270,6 +270,26 @@ void DimacsVariablePool::assign(const std::string& name, int32_t id) {
     bind(key, id);
 }
 
+DimacsVariablePool::DimacsVariablePool(DimacsVariablePool&& other) noexcept { *this = std::move(other); }
+
+DimacsVariablePool& DimacsVariablePool::operator=(DimacsVariablePool&& other) noexcept {
+    if (this == &other) return *this;
+    next_id = other.next_id;
+    aux_counter = other.aux_counter;
+    dense_ = std::exchange(other.dense_, {});
+    dense_base_ = std::exchange(other.dense_base_, 1);
+    sparse_ = std::exchange(other.sparse_, {});
+    strings_ = std::exchange(other.strings_, {});
+    numbered_ids_ = std::exchange(other.numbered_ids_, {});
+    numbered_base_ = std::exchange(other.numbered_base_, 0);
+    numbered_count_ = std::exchange(other.numbered_count_, 0);
+    numbered_outside_ = std::exchange(other.numbered_outside_, {});
+    slots_ = std::exchange(other.slots_, {});
+    table_count_ = std::exchange(other.table_count_, 0);
+    irregular_ = std::exchange(other.irregular_, {});
+    return *this;
+}
+
 // The operations.
 
 int32_t DimacsVariablePool::get_variable(const std::string& name) { return variable(keyOf(name)); }

@@ -22,6 +22,11 @@
 class DimacsVariablePool {
 public:
     DimacsVariablePool() = default;
+    DimacsVariablePool(const DimacsVariablePool&) = default;
+    DimacsVariablePool& operator=(const DimacsVariablePool&) = default;
+    // The source is left without names; both counters are copied.
+    DimacsVariablePool(DimacsVariablePool&& other) noexcept;
+    DimacsVariablePool& operator=(DimacsVariablePool&& other) noexcept;
 
     // The id of a name, given on first use.
     int32_t get_variable(const std::string& name);

@@ -105,4 +105,14 @@ TEST(ExprVariablePool, NumberedNamesAreTheirText) {
     EXPECT_EQ(pool.name(1), "aux_7");
     EXPECT_EQ(pool.name(2), "aux_07");
     EXPECT_EQ(pool.size(), 4u);
+
+    // Moving takes the names over and copies the counters.
+    DimacsVariablePool moved(std::move(pool));
+    EXPECT_EQ(moved.find("aux_7"), 1);
+    EXPECT_EQ(moved.size(), 4u);
+    EXPECT_TRUE(pool.empty());  // NOLINT(bugprone-use-after-move): a moved-from pool is empty
+    EXPECT_FALSE(pool.find("aux_7"));
+    EXPECT_FALSE(pool.name(1));
+    EXPECT_EQ(pool.next_id, 5);
+    EXPECT_EQ(pool.get_variable("new"), 5);
 }
