@@ -17,9 +17,21 @@ void BDD_Encoder::encode(const SimplePBConstraint& constraint, ClauseDatabase& f
 }
 
 int64_t BDD_Encoder::encodingValue(const SimplePBConstraint& constraint) {
+    return trialEncoding(constraint, config->max_clauses_per_constraint);
+}
+
+int64_t BDD_Encoder::encodingValueBelow(const SimplePBConstraint& constraint, int64_t bound) {
+    // A finished diagram counts the unit clauses of trueLiteral and of the
+    // root besides its budgeted clauses; with more than bound - 3 of those
+    // spent, it can no longer end below bound.
+    const int64_t budget = bound < 3 ? -1 : bound - 3;
+    return trialEncoding(constraint, std::min(budget, config->max_clauses_per_constraint));
+}
+
+int64_t BDD_Encoder::trialEncoding(const SimplePBConstraint& constraint, int64_t budget) {
     CountingClauseDatabase counter(config);
     AuxVarManager scratch(1000000);
-    bddEncode(constraint, counter, scratch, false, config->max_clauses_per_constraint);
+    bddEncode(constraint, counter, scratch, false, budget);
     if (tooBig) return -1;
     return valueFunction(static_cast<int64_t>(counter.getNumberOfClauses()),
                          static_cast<int64_t>(scratch.getBiggestReturnedAuxVar()) - 1000000);
@@ -82,9 +94,8 @@ void BDD_Encoder::iterativeEncoding(const SimplePBConstraint& constraint, Clause
         } else {
             const int x = sortedLiterals[i].lit;
             const int64_t w = sortedLiterals[i].weight;
-            auto memo = nodeMemo.find({x, s});
-            if (memo != nodeMemo.end()) {
-                result = memo->second;
+            if (const int* memo = nodeMemo.find({x, s})) {
+                result = *memo;
             } else if (frame.high == 0) {
                 buildStack[i + 1] = build_data{r - w, s + w, 0, 0, 0};
                 ++i;
@@ -96,11 +107,11 @@ void BDD_Encoder::iterativeEncoding(const SimplePBConstraint& constraint, Clause
             } else {
                 const int high = frame.high;
                 const int low = frame.low;
-                auto shared = reuse ? nodeTable.find({x, high, low}) : nodeTable.end();
+                const int* shared = nullptr;
                 if (high == low) {
                     result = high;
-                } else if (shared != nodeTable.end()) {
-                    result = shared->second;
+                } else if (reuse && (shared = nodeTable.find({x, high, low}))) {
+                    result = *shared;
                 } else {
                     if (high == -T && low == T) {
                         result = -x;
@@ -136,8 +147,8 @@ void BDD_Encoder::iterativeEncoding(const SimplePBConstraint& constraint, Clause
                             }
                         }
                     }
-                    nodeMemo[{x, s}] = result;
-                    if (reuse) nodeTable[{x, high, low}] = result;
+                    nodeMemo.assign({x, s}, result);
+                    if (reuse) nodeTable.assign({x, high, low}, result);
                 }
             }
         }

@@ -27,6 +27,10 @@ public:
     virtual int64_t encodingValue(const SimplePBConstraint& constraint) = 0;
     // Incremental form; -1 by default.
     virtual int64_t encodingValue(const std::shared_ptr<IncSimplePBConstraint>& constraint);
+    // encodingValue(constraint) when that lies in [0, bound); otherwise some
+    // value outside that range. A best-of choice asks this with the best
+    // estimate so far, so that a trial encoding stops once it cannot win.
+    virtual int64_t encodingValueBelow(const SimplePBConstraint& constraint, int64_t bound);
 
     // The cost measure of every estimate: the clause count.
     int64_t valueFunction(int64_t numClauses, int64_t numAuxVars) const;

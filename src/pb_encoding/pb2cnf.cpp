@@ -16,7 +16,19 @@ std::vector<PBEnc::WeightedLit> pairUp(const std::vector<int64_t>& weights,
     return result;
 }
 
-// The best-of rule over either overload of encodingValue/encode.
+// A candidate's estimate where only a value below `bound` can change the
+// choice: exact below it, anything outside [0, bound) otherwise.
+int64_t estimateBelow(Encoder& candidate, const SimplePBConstraint& constraint, int64_t bound) {
+    return candidate.encodingValueBelow(constraint, bound);
+}
+int64_t estimateBelow(Encoder& candidate, const std::shared_ptr<IncSimplePBConstraint>& constraint,
+                      int64_t) {
+    return candidate.encodingValue(constraint);
+}
+
+// The best-of rule over either overload of encodingValue/encode. Once a
+// candidate has a non-negative estimate, a later one wins only with a
+// smaller one, so its trial encoding may stop as soon as it reaches that.
 template <typename Constraint>
 bool encodeWithBest(const std::vector<Encoder*>& candidates, const Constraint& constraint,
                     ClauseDatabase& formula, AuxVarManager& auxvars) {
@@ -24,7 +36,8 @@ bool encodeWithBest(const std::vector<Encoder*>& candidates, const Constraint& c
     Encoder* best = candidates.front();
     int64_t value = best->encodingValue(constraint);
     for (size_t i = 1; i < candidates.size(); ++i) {
-        const int64_t v = candidates[i]->encodingValue(constraint);
+        const int64_t v = value < 0 ? candidates[i]->encodingValue(constraint)
+                                    : estimateBelow(*candidates[i], constraint, value);
         if (v < 0) continue;
         if (value < 0 || v < value) {
             best = candidates[i];

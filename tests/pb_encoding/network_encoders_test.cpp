@@ -113,6 +113,25 @@ TEST(BddEncoder, BudgetIsCheckedBeforeEachStep) {
     EXPECT_TRUE(bdd.wasToBig());
 }
 
+// Below a bound the capped estimate is the exact one; at or above it, the
+// trial may stop early and reports a value outside [0, bound).
+TEST(BddEncoder, EstimateBelowABoundIsExactOnlyBelowIt) {
+    auto config = std::make_shared<PBConfigClass>();
+    BDD_Encoder bdd(config);
+    const auto c = leqOf({{1, 5}, {2, 4}, {3, 3}, {4, 3}, {5, 2}, {6, 1}, {7, 1}}, 9);
+    const int64_t exact = bdd.encodingValue(c);
+    ASSERT_GT(exact, 3);
+    for (int64_t bound : {exact + 1, exact + 100, int64_t{1} << 62})
+        EXPECT_EQ(bdd.encodingValueBelow(c, bound), exact) << bound;
+    for (int64_t bound : {exact, exact - 1, int64_t{3}, int64_t{0}}) {
+        const int64_t capped = bdd.encodingValueBelow(c, bound);
+        EXPECT_TRUE(capped < 0 || capped >= bound) << bound << ": " << capped;
+    }
+    // Over the configured budget the capped estimate declines as well.
+    config->max_clauses_per_constraint = 0;
+    EXPECT_EQ(bdd.encodingValueBelow(c, exact + 1), -1);
+}
+
 TEST(BinaryMerge, Estimates) {
     auto config = std::make_shared<PBConfigClass>();
     BinaryMerge merge(config);
