@@ -51,9 +51,11 @@ public:
     static FlatHashMap<SplitKey, int64_t> recursive_sorter_l_values;
     static FlatHashMap<MergerKey, int64_t> recursive_merger_values;
 
-    // The clauses a network adds and the number of outputs it returns.
+    // The clauses and fresh variables a network adds, and the number of
+    // outputs it returns.
     struct NetworkSize {
         int64_t clauses = 0;
+        int64_t variables = 0;
         int outputs = 0;
     };
     // What sort and merge add and return for inputs of the given sizes,

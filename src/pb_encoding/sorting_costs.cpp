@@ -6,7 +6,7 @@
 #include <limits>
 #include <memory>
 
-#include "pb_encoding/formula_class.hpp"
+#include "pb_encoding/counting_clause_database.hpp"
 #include "pb_encoding/pb_config_class.hpp"
 #include "pb_encoding/sorting.hpp"
 
@@ -24,36 +24,41 @@ using Size = Sorting::NetworkSize;
 
 constexpr int64_t kNeverChoose = std::numeric_limits<int64_t>::max();
 
-int64_t twoComparatorClauses(Direction d) {
-    return (Sorting::forwardClauses(d) ? 3 : 0) + (Sorting::backwardClauses(d) ? 3 : 0);
+Size twoComparator(Direction d) {
+    return {(Sorting::forwardClauses(d) ? 3 : 0) + (Sorting::backwardClauses(d) ? 3 : 0), 2, 2};
 }
 
-int64_t oneComparatorClauses(Direction d) {
-    return (Sorting::forwardClauses(d) ? 2 : 0) + (Sorting::backwardClauses(d) ? 1 : 0);
+Size oneComparator(Direction d) {
+    return {(Sorting::forwardClauses(d) ? 2 : 0) + (Sorting::backwardClauses(d) ? 1 : 0), 1, 1};
 }
 
-// The counter sorter with k <= n outputs: 2kn - k^2 forward clauses.
-int64_t counterSorterClauses(int k, int n, Direction d) {
-    if (!Sorting::forwardClauses(d)) return 0;
+// The counter sorter with k <= n outputs: 2kn - k^2 forward clauses over
+// the variables of a triangle of the k x n grid.
+Size counterSorter(int k, int n, Direction d) {
     const int64_t K = std::min(k, n), N = n;
-    return K * (2 * N - K);
+    return {Sorting::forwardClauses(d) ? K * (2 * N - K) : 0, K * N - K * (K - 1) / 2, k};
 }
 
 // The direct sorter: one clause per non-empty subset of at most k inputs.
-int64_t directSorterClauses(int k, int n) {
-    int64_t total = 0;
+Size directSorter(int k, int n) {
+    int64_t clauses = 0;
     int64_t binomial = 1;  // n choose s
     for (int64_t s = 1; s <= std::min(k, n); ++s) {
         binomial = binomial * (n - s + 1) / s;
-        total += binomial;
+        clauses += binomial;
     }
-    return total;
+    return {clauses, k, k};
 }
 
-int64_t directMergerClauses(int k, int a, int b) {
-    int64_t total = std::min(k, a) + std::min(k, b);
-    for (int i = 0; i < a && i + 1 < k; ++i) total += std::min(b, k - 1 - i);
-    return total;
+Size directMerger(int k, int a, int b) {
+    int64_t clauses = std::min(k, a) + std::min(k, b);
+    for (int i = 0; i < a && i + 1 < k; ++i) clauses += std::min(b, k - 1 - i);
+    return {clauses, k, k};
+}
+
+Size sequence(const Size& first, const Size& second, const Size& third) {
+    return {first.clauses + second.clauses + third.clauses,
+            first.variables + second.variables + third.variables, third.outputs};
 }
 
 // Sizes already counted, by construction and direction. A count depends only
@@ -86,8 +91,7 @@ Size remembered(FlatHashMap<SizeKey, Size>& table, const SizeKey& key, Count cou
 Size splitSorterSize(int k, int l, int n, Direction d) {
     const Size left = Sorting::sortSize(k, l, d);
     const Size right = Sorting::sortSize(k, n - l, d);
-    const Size merged = Sorting::mergeSize(k, left.outputs, right.outputs, d);
-    return {left.clauses + right.clauses + merged.clauses, merged.outputs};
+    return sequence(left, right, Sorting::mergeSize(k, left.outputs, right.outputs, d));
 }
 
 Size recursiveSorterSize(int k, int n, Direction d) {
@@ -98,11 +102,16 @@ Size recursiveSorterSize(int k, int n, Direction d) {
 Size recursiveMergerSize(int c, int a, int b, Direction d) {
     const int a2 = std::min(c, a);
     const int b2 = std::min(c, b);
-    if (c == 1) return {oneComparatorClauses(d), 1};
-    if (a2 == 1 && b2 == 1) return {twoComparatorClauses(d), 2};
+    if (c == 1) return oneComparator(d);
+    if (a2 == 1 && b2 == 1) return twoComparator(d);
     const Size P = Sorting::mergeSize(c / 2 + 1, (a2 + 1) / 2, (b2 + 1) / 2, d);
     const Size Q = Sorting::mergeSize(c / 2, a2 / 2, b2 / 2, d);
-    Size out{P.clauses + Q.clauses, 1};
+    Size out{P.clauses + Q.clauses, P.variables + Q.variables, 1};
+    auto add = [&out](const Size& comparator) {
+        out.clauses += comparator.clauses;
+        out.variables += comparator.variables;
+        out.outputs += comparator.outputs;
+    };
     const int p = P.outputs, q = Q.outputs;
     for (int i = 1; i < p; ++i) {
         if (i - 1 >= q) {
@@ -110,12 +119,10 @@ Size recursiveMergerSize(int c, int a, int b, Direction d) {
             return out;
         }
         if (out.outputs + 2 <= c) {
-            out.clauses += twoComparatorClauses(d);
-            out.outputs += 2;
+            add(twoComparator(d));
             if (out.outputs == c) return out;
         } else if (out.outputs + 1 == c) {
-            out.clauses += oneComparatorClauses(d);
-            ++out.outputs;
+            add(oneComparator(d));
             return out;
         } else {
             return out;
@@ -125,15 +132,15 @@ Size recursiveMergerSize(int c, int a, int b, Direction d) {
     return out;
 }
 
-// The cost stored under key, measured on first use. A measurement stands for
+// The cost stored under key, measured on first use. A measurement counts what
 // building the network into a counting database on a fresh default
-// configuration, which, like every clause database, becomes the formula
-// layer's configuration.
+// configuration would count.
 template <typename Table, typename Key, typename Count>
 int64_t measured(Table& table, const Key& key, Count count) {
     if (const int64_t* known = table.find(key)) return *known;
-    FormulaClass::config = std::make_shared<PBConfigClass>();
-    const int64_t cost = Sorting::value_function(count().clauses, 0);
+    standInForCountingDatabase(std::make_shared<PBConfigClass>());
+    const Size size = count();
+    const int64_t cost = Sorting::value_function(size.clauses, size.variables);
     table.assign(key, cost);
     return cost;
 }
@@ -189,30 +196,30 @@ int Sorting::recursive_sorter_split(int k, int n, ImplicationDirection direction
 }
 
 Sorting::NetworkSize Sorting::sortSize(int k, int n, ImplicationDirection direction) {
-    if (k <= 0 || n == 0) return {0, 0};
-    if (n == 1) return {0, 1};
+    if (k <= 0 || n == 0) return {0, 0, 0};
+    if (n == 1) return {0, 0, 1};
     const int m = std::min(k, n);
-    if (n == 2) return m == 2 ? Size{twoComparatorClauses(direction), 2} : Size{oneComparatorClauses(direction), 1};
+    if (n == 2) return m == 2 ? twoComparator(direction) : oneComparator(direction);
     return remembered(sortSizes, SizeKey{m, n, 0, direction}, [&]() -> Size {
         if (direction != FORWARD) return recursiveSorterSize(m, n, direction);
         const int64_t counter = counter_sorter_value(m, n, FORWARD);
         const int64_t direct = direct_sorter_value(m, n, FORWARD);
         const int64_t recursive = recursive_sorter_value(m, n, FORWARD);
-        if (counter < std::min(direct, recursive)) return {counterSorterClauses(m, n, FORWARD), m};
-        if (direct < std::min(counter, recursive)) return {directSorterClauses(m, n), m};
+        if (counter < std::min(direct, recursive)) return counterSorter(m, n, FORWARD);
+        if (direct < std::min(counter, recursive)) return directSorter(m, n);
         return recursiveSorterSize(m, n, FORWARD);
     });
 }
 
 Sorting::NetworkSize Sorting::mergeSize(int k, int a, int b, ImplicationDirection direction) {
-    if (k <= 0) return {0, 0};
-    if (a == 0 || b == 0) return {0, a == 0 ? b : a};
+    if (k <= 0) return {0, 0, 0};
+    if (a == 0 || b == 0) return {0, 0, a == 0 ? b : a};
     const int c = std::min(k, a + b);
     return remembered(mergeSizes, SizeKey{c, a, b, direction}, [&]() -> Size {
         if (direction != FORWARD) return recursiveMergerSize(c, a, b, direction);
         const int64_t direct = direct_merger_value(c, a, b, FORWARD);
         const int64_t recursive = recursive_merger_value(c, a, b, FORWARD);
-        if (direct < recursive) return {directMergerClauses(c, a, b), c};
+        if (direct < recursive) return directMerger(c, a, b);
         return recursiveMergerSize(c, a, b, FORWARD);
     });
 }

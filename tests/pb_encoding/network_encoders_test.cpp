@@ -225,10 +225,19 @@ TEST(CardEncoding, SorterForms) {
 TEST(CardEncoding, EstimateCountsUnderTheBudgetOnly) {
     auto config = std::make_shared<PBConfigClass>();
     CardEncoding card(config);
+    // The estimate is the count of the encoding, in every sorter form.
+    for (int n : {5, 8, 40, 130})
+        for (int64_t k : {int64_t{2}, int64_t{n / 2}, int64_t{n / 2 + 1}, int64_t{n - 2}})
+            for (bool both : {false, true}) {
+                auto c = both ? bothOf(pbsem::unitTerms(n), k, k / 2, PBTYPE::AMK)
+                              : leqOf(pbsem::unitTerms(n), k, PBTYPE::AMK);
+                c.addConditional(n + 1);
+                const int64_t estimate = card.encodingValue(c);
+                Scratch run;
+                card.encode(c, run.db, run.aux);
+                EXPECT_EQ(estimate, static_cast<int64_t>(run.clauses.size())) << n << " " << k << " " << both;
+            }
     const auto c = leqOf(pbsem::unitTerms(8), 3, PBTYPE::AMK);
-    Scratch run;
-    card.encode(c, run.db, run.aux);
-    EXPECT_EQ(card.encodingValue(c), static_cast<int64_t>(run.clauses.size()));
     config->max_clauses_per_constraint = 71;
     EXPECT_EQ(card.encodingValue(c), 72);
 }
