@@ -8,6 +8,32 @@
 
 using PBEnc::addClauseOf;
 
+namespace {
+
+// Where a diagram's variables and clauses go: the database and variable
+// supply of an encoding, or, for a trial, a scratch supply and a count.
+struct DatabaseSink {
+    ClauseDatabase& formula;
+    AuxVarManager& auxvars;
+    int variable() { return auxvars.getVariable(); }
+    void clause(std::initializer_list<int> lits) { addClauseOf(formula, lits); }
+};
+
+struct CountingSink {
+    AuxVarManager auxvars{1000000};
+    int64_t clauses = 0;
+    int variable() { return auxvars.getVariable(); }
+    void clause(std::initializer_list<int>) { ++clauses; }
+};
+
+struct LiteralKey {
+    int literal;
+    bool operator==(const LiteralKey& o) const { return literal == o.literal; }
+    uint64_t hash() const { return static_cast<uint32_t>(literal); }
+};
+
+}  // namespace
+
 BDD_Encoder::BDD_Encoder(std::shared_ptr<PBConfigClass>& config) : Encoder(config) {}
 
 void BDD_Encoder::encode(const SimplePBConstraint& constraint, ClauseDatabase& formula,
@@ -28,32 +54,58 @@ int64_t BDD_Encoder::encodingValueBelow(const SimplePBConstraint& constraint, in
     return trialEncoding(constraint, std::min(budget, config->max_clauses_per_constraint));
 }
 
+// bddEncode into a counting database, without the database: the same
+// diagram, counted as it is built.
 int64_t BDD_Encoder::trialEncoding(const SimplePBConstraint& constraint, int64_t budget) {
-    CountingClauseDatabase counter(config);
-    AuxVarManager scratch(1000000);
-    bddEncode(constraint, counter, scratch, false, budget);
-    if (tooBig) return -1;
-    return valueFunction(static_cast<int64_t>(counter.getNumberOfClauses()),
-                         static_cast<int64_t>(scratch.getBiggestReturnedAuxVar()) - 1000000);
+    standInForCountingDatabase(config);
+    tooBig = false;
+    limit = constraint.getLeq() + 1;
+    sortedLiterals = constraint.getWeightedLiterals();
+    std::stable_sort(sortedLiterals.begin(), sortedLiterals.end(),
+                     PBEnc::WeightedLit::compVariable_des);
+    resetTables();
+    CountingSink sink;
+    trueLiteral = sink.variable();
+    sink.clause({trueLiteral});
+    const int root = buildDiagram(constraint, sink, false, budget);
+    tables.clear();
+    if (root == 0) return -1;
+    sink.clause({root});
+    return valueFunction(sink.clauses,
+                         static_cast<int64_t>(sink.auxvars.getBiggestReturnedAuxVar()) - 1000000);
 }
 
 void BDD_Encoder::bddEncode(const SimplePBConstraint& constraint, ClauseDatabase& formula,
                             AuxVarManager& auxvars, bool unlimited, int64_t budget) {
     tooBig = false;
-    nodeMemo.clear();
-    nodeTable.clear();
     limit = constraint.getLeq() + 1;
     sortedLiterals = constraint.getWeightedLiterals();
     std::stable_sort(sortedLiterals.begin(), sortedLiterals.end(),
                      PBEnc::WeightedLit::compVariable_des);
+    resetTables();
     trueLiteral = auxvars.getVariable();
     addClauseOf(formula, {trueLiteral});
     if (config->use_recursive_bdd && unlimited && constraint.getComparator() == PBEnc::Comparator::LEQ)
         recusiveEncoding(constraint, formula, auxvars);
     else
         iterativeEncoding(constraint, formula, auxvars, unlimited, budget);
-    nodeMemo.clear();
-    nodeTable.clear();
+    tables.clear();
+}
+
+void BDD_Encoder::resetTables() {
+    tables.clear();
+    tableOf.clear();
+    PBEnc::FlatHashMap<LiteralKey, uint32_t> seen;
+    for (const auto& wl : sortedLiterals) {
+        if (const uint32_t* known = seen.find({wl.lit})) {
+            tableOf.push_back(*known);
+            continue;
+        }
+        const auto index = static_cast<uint32_t>(tables.size());
+        seen.assign({wl.lit}, index);
+        tableOf.push_back(index);
+        tables.emplace_back();
+    }
 }
 
 void BDD_Encoder::recusiveEncoding(const SimplePBConstraint& constraint, ClauseDatabase& formula,
@@ -63,30 +115,46 @@ void BDD_Encoder::recusiveEncoding(const SimplePBConstraint& constraint, ClauseD
 
 void BDD_Encoder::iterativeEncoding(const SimplePBConstraint& constraint, ClauseDatabase& formula,
                                     AuxVarManager& auxvars, bool unlimited, int64_t budget) {
+    if (tableOf.size() != sortedLiterals.size()) resetTables();
+    DatabaseSink sink{formula, auxvars};
+    const int root = buildDiagram(constraint, sink, unlimited, budget);
+    if (root == 0) return;
+    PBEnc::ConditionalScope conditionals(formula, constraint.getConditionals());
+    addClauseOf(formula, {root});
+}
+
+template <typename Sink>
+int BDD_Encoder::buildDiagram(const SimplePBConstraint& constraint, Sink& sink, bool unlimited,
+                              int64_t budget) {
     const size_t n = sortedLiterals.size();
     const bool both = constraint.getComparator() == PBEnc::Comparator::BOTH;
     const int64_t lower = both ? constraint.getGeq() : 0;
     const int T = trueLiteral;
     const bool reuse = config->bdd_reuse_nodes;
+    // With every literal in its own position, a literal's nodes are made
+    // only while its frame is on top. Its memo is then read on the first
+    // visit only, and a node whose child was made while the frame was open
+    // cannot be in its table: every node there was finished before.
+    const bool distinct = tables.size() == n;
     buildStack.assign(n + 1, build_data{});
     buildStack[0].remainingSum = constraint.getMaxSum();
 
     auto clause = [&](std::initializer_list<int> lits) {
-        addClauseOf(formula, lits);
+        sink.clause(lits);
         --budget;
     };
 
     size_t i = 0;
-    int root = 0;
     while (true) {
         if (budget < 0 && !unlimited) {
             tooBig = true;
-            return;
+            return 0;
         }
         build_data& frame = buildStack[i];
         const int64_t s = frame.sum;
         const int64_t r = frame.remainingSum;
         int result = 0;
+        bool made = false;
         if (lower <= s && s + r < limit) {
             result = T;
         } else if (s + r < lower || s >= limit) {
@@ -94,14 +162,16 @@ void BDD_Encoder::iterativeEncoding(const SimplePBConstraint& constraint, Clause
         } else {
             const int x = sortedLiterals[i].lit;
             const int64_t w = sortedLiterals[i].weight;
-            if (const int* memo = nodeMemo.find({x, s})) {
+            LiteralTables& nodes = tables[tableOf[i]];
+            const int* memo = nullptr;
+            if ((!distinct || frame.high == 0) && (memo = nodes.bySum.find({s}))) {
                 result = *memo;
             } else if (frame.high == 0) {
-                buildStack[i + 1] = build_data{r - w, s + w, 0, 0, 0};
+                buildStack[i + 1] = build_data{r - w, s + w};
                 ++i;
                 continue;
             } else if (frame.low == 0) {
-                buildStack[i + 1] = build_data{r - w, s, 0, 0, 0};
+                buildStack[i + 1] = build_data{r - w, s};
                 ++i;
                 continue;
             } else {
@@ -110,14 +180,17 @@ void BDD_Encoder::iterativeEncoding(const SimplePBConstraint& constraint, Clause
                 const int* shared = nullptr;
                 if (high == low) {
                     result = high;
-                } else if (reuse && (shared = nodeTable.find({x, high, low}))) {
+                    made = frame.newHigh;
+                } else if (reuse && !(distinct && (frame.newHigh || frame.newLow)) &&
+                           (shared = nodes.byChildren.find({high, low}))) {
                     result = *shared;
                 } else {
                     if (high == -T && low == T) {
                         result = -x;
                     } else {
-                        const int v = auxvars.getVariable();
+                        const int v = sink.variable();
                         result = v;
+                        made = true;
                         if (!both) {
                             if (low != T) clause({low, -v});
                             if (high == -T)
@@ -147,22 +220,20 @@ void BDD_Encoder::iterativeEncoding(const SimplePBConstraint& constraint, Clause
                             }
                         }
                     }
-                    nodeMemo.assign({x, s}, result);
-                    if (reuse) nodeTable.assign({x, high, low}, result);
+                    nodes.bySum.assign({s}, result);
+                    if (reuse) nodes.byChildren.assign({high, low}, result);
                 }
             }
         }
-        if (i == 0) {
-            root = result;
-            break;
-        }
+        if (i == 0) return result;
         --i;
         build_data& parent = buildStack[i];
-        if (parent.high == 0)
+        if (parent.high == 0) {
             parent.high = result;
-        else
+            parent.newHigh = made;
+        } else {
             parent.low = result;
+            parent.newLow = made;
+        }
     }
-    PBEnc::ConditionalScope conditionals(formula, constraint.getConditionals());
-    addClauseOf(formula, {root});
 }

@@ -17,6 +17,10 @@ public:
         int result = 0;
         int low = 0;
         int high = 0;
+        // Whether the child was made while this frame was open (so that no
+        // node finished before it can have that child).
+        bool newLow = false;
+        bool newHigh = false;
     };
 
     explicit BDD_Encoder(std::shared_ptr<PBConfigClass>& config);
@@ -33,6 +37,7 @@ public:
 
     void bddEncode(const SimplePBConstraint& constraint, ClauseDatabase& formula,
                    AuxVarManager& auxvars, bool unlimited, int64_t budget);
+    // The construction proper, on the state that bddEncode prepares.
     void iterativeEncoding(const SimplePBConstraint& constraint, ClauseDatabase& formula,
                            AuxVarManager& auxvars, bool unlimited, int64_t budget);
     // The unlimited diagram of an upper-bounded constraint; built with the
@@ -41,32 +46,41 @@ public:
                           AuxVarManager& auxvars);
 
 private:
-    // A node by (literal, partial sum) and by (literal, high child, low child).
+    // A literal's nodes by partial sum and by (high child, low child). Each
+    // distinct literal has its own tables, so that the nodes of one level
+    // stay together in memory.
     struct SumKey {
-        int literal;
         int64_t sum;
-        bool operator==(const SumKey& o) const { return literal == o.literal && sum == o.sum; }
-        uint64_t hash() const { return PBEnc::hashWords(static_cast<uint64_t>(sum), static_cast<uint32_t>(literal)); }
+        bool operator==(const SumKey& o) const { return sum == o.sum; }
+        uint64_t hash() const { return static_cast<uint64_t>(sum); }
     };
     struct ChildrenKey {
-        int literal, high, low;
-        bool operator==(const ChildrenKey& o) const {
-            return literal == o.literal && high == o.high && low == o.low;
-        }
+        int high, low;
+        bool operator==(const ChildrenKey& o) const { return high == o.high && low == o.low; }
         uint64_t hash() const {
-            return PBEnc::hashWords(static_cast<uint32_t>(literal), static_cast<uint32_t>(high),
-                                    static_cast<uint32_t>(low));
+            return PBEnc::hashWords(static_cast<uint32_t>(high), static_cast<uint32_t>(low));
         }
     };
+    struct LiteralTables {
+        PBEnc::FlatHashMap<SumKey, int> bySum;
+        PBEnc::FlatHashMap<ChildrenKey, int> byChildren;
+    };
 
+    // Empties the node tables and gives every distinct literal of
+    // sortedLiterals its own (tableOf maps a position to them).
+    void resetTables();
     // The clause count of a trial encoding into a counting database, -1 when
     // it runs out of budget (clauses beyond the diagram's two unit clauses).
     int64_t trialEncoding(const SimplePBConstraint& constraint, int64_t budget);
+    // Builds the diagram, writing its variables and clauses to the sink;
+    // returns the root, or 0 when the budget ran out.
+    template <typename Sink>
+    int buildDiagram(const SimplePBConstraint& constraint, Sink& sink, bool unlimited, int64_t budget);
 
     bool tooBig = false;
     std::vector<build_data> buildStack;
-    PBEnc::FlatHashMap<SumKey, int> nodeMemo;
-    PBEnc::FlatHashMap<ChildrenKey, int> nodeTable;
+    std::vector<LiteralTables> tables;
+    std::vector<uint32_t> tableOf;
     int64_t limit = 0;
     int trueLiteral = 0;
     std::vector<PBEnc::WeightedLit> sortedLiterals;

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace PBEnc {
 
@@ -37,7 +37,7 @@ public:
     // The value stored under key, or null. Valid until the next insertion.
     const Value* find(const Key& key) const {
         if (count_ == 0) return nullptr;
-        for (std::size_t i = home(key);; i = (i + 1) & mask_) {
+        for (std::size_t i = home(key, mask_);; i = (i + 1) & mask_) {
             const Slot& slot = slots_[i];
             if (!slot.used) return nullptr;
             if (slot.key == key) return &slot.value;
@@ -46,8 +46,8 @@ public:
 
     // Stores value under key, replacing what was there.
     void assign(const Key& key, const Value& value) {
-        if (2 * (count_ + 1) > slots_.size()) grow();
-        Slot& slot = probe(slots_, mask_, key);
+        if (2 * (count_ + 1) > capacity()) grow();
+        Slot& slot = probe(slots_.get(), mask_, key);
         if (!slot.used) {
             slot.used = true;
             slot.key = key;
@@ -58,7 +58,7 @@ public:
 
     // Empties the map and gives its storage back.
     void clear() {
-        std::vector<Slot>().swap(slots_);
+        slots_.reset();
         mask_ = 0;
         count_ = 0;
     }
@@ -72,27 +72,29 @@ private:
         bool used = false;
     };
 
-    std::size_t home(const Key& key) const {
-        return static_cast<std::size_t>(mixHash(key.hash())) & mask_;
+    std::size_t capacity() const { return slots_ ? mask_ + 1 : 0; }
+
+    static std::size_t home(const Key& key, std::size_t mask) {
+        return static_cast<std::size_t>(mixHash(key.hash())) & mask;
     }
 
-    Slot& probe(std::vector<Slot>& slots, std::size_t mask, const Key& key) const {
-        std::size_t i = static_cast<std::size_t>(mixHash(key.hash())) & mask;
+    static Slot& probe(Slot* slots, std::size_t mask, const Key& key) {
+        std::size_t i = home(key, mask);
         while (slots[i].used && !(slots[i].key == key)) i = (i + 1) & mask;
         return slots[i];
     }
 
     void grow() {
-        const std::size_t capacity = slots_.empty() ? 64 : 2 * slots_.size();
-        std::vector<Slot> larger(capacity);
-        const std::size_t mask = capacity - 1;
-        for (const Slot& slot : slots_)
-            if (slot.used) probe(larger, mask, slot.key) = slot;
-        slots_.swap(larger);
+        const std::size_t size = slots_ ? 2 * capacity() : 8;
+        std::unique_ptr<Slot[]> larger(new Slot[size]());
+        const std::size_t mask = size - 1;
+        for (std::size_t i = 0; i < capacity(); ++i)
+            if (slots_[i].used) probe(larger.get(), mask, slots_[i].key) = slots_[i];
+        slots_ = std::move(larger);
         mask_ = mask;
     }
 
-    std::vector<Slot> slots_;
+    std::unique_ptr<Slot[]> slots_;
     std::size_t mask_ = 0;
     std::size_t count_ = 0;
 };
