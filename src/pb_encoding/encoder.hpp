@@ -31,6 +31,10 @@ public:
     // value outside that range. A best-of choice asks this with the best
     // estimate so far, so that a trial encoding stops once it cannot win.
     virtual int64_t encodingValueBelow(const SimplePBConstraint& constraint, int64_t bound);
+    // Whether encodingValue(constraint) is a formula of the constraint: no
+    // trial encoding, nothing printed or stored. A best-of choice may then
+    // ask it ahead of its turn.
+    virtual bool estimateIsFormula() const { return false; }
 
     // The cost measure of every estimate: the clause count.
     int64_t valueFunction(int64_t numClauses, int64_t numAuxVars) const;

@@ -1,7 +1,9 @@
 #include "pb_encoding/pb2cnf.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 
 #include "pb_encoding/amo_incremental_data.hpp"
 #include "pb_encoding/incremental_dont_care.hpp"
@@ -26,25 +28,46 @@ int64_t estimateBelow(Encoder& candidate, const std::shared_ptr<IncSimplePBConst
     return candidate.encodingValue(constraint);
 }
 
-// The best-of rule over either overload of encodingValue/encode. Once a
-// candidate has a non-negative estimate, a later one wins only with a
-// smaller one, so its trial encoding may stop as soon as it reaches that.
+// Whether the candidate's estimate may be asked ahead of its turn.
+bool estimateIsFormula(const Encoder& candidate, const SimplePBConstraint&) {
+    return candidate.estimateIsFormula();
+}
+bool estimateIsFormula(const Encoder&, const std::shared_ptr<IncSimplePBConstraint>&) { return false; }
+
+// The best-of rule over either overload of encodingValue/encode: the first
+// candidate with the smallest non-negative estimate wins. Each estimate is
+// asked once; those that are formulas are asked first, and the others in
+// list order, each with the bound below which it could still win: below the
+// best estimate before it and not above any formula estimate after it. A
+// trial encoding can then stop as soon as its count reaches that bound.
 template <typename Constraint>
 bool encodeWithBest(const std::vector<Encoder*>& candidates, const Constraint& constraint,
                     ClauseDatabase& formula, AuxVarManager& auxvars) {
-    if (candidates.empty()) return false;
-    Encoder* best = candidates.front();
-    int64_t value = best->encodingValue(constraint);
-    for (size_t i = 1; i < candidates.size(); ++i) {
-        const int64_t v = value < 0 ? candidates[i]->encodingValue(constraint)
-                                    : estimateBelow(*candidates[i], constraint, value);
-        if (v < 0) continue;
-        if (value < 0 || v < value) {
-            best = candidates[i];
-            value = v;
-        }
+    constexpr int64_t kNoBound = std::numeric_limits<int64_t>::max();
+    const size_t n = candidates.size();
+    std::vector<int64_t> known(n, -1);
+    std::vector<int64_t> laterBound(n + 1, kNoBound);
+    for (size_t i = n; i-- > 0;) {
+        laterBound[i] = laterBound[i + 1];
+        if (!estimateIsFormula(*candidates[i], constraint)) continue;
+        known[i] = candidates[i]->encodingValue(constraint);
+        if (known[i] >= 0) laterBound[i] = std::min(laterBound[i], known[i]);
     }
-    if (value < 0) return false;
+    Encoder* best = nullptr;
+    int64_t value = -1;
+    for (size_t i = 0; i < n; ++i) {
+        // laterBound[i + 1] is a smallest later formula estimate; a tie goes to i.
+        int64_t bound = laterBound[i + 1] == kNoBound ? kNoBound : laterBound[i + 1] + 1;
+        if (value >= 0) bound = std::min(bound, value);
+        int64_t v = known[i];
+        if (!estimateIsFormula(*candidates[i], constraint))
+            v = bound == kNoBound ? candidates[i]->encodingValue(constraint)
+                                  : estimateBelow(*candidates[i], constraint, bound);
+        if (v < 0 || v >= bound) continue;
+        best = candidates[i];
+        value = v;
+    }
+    if (best == nullptr) return false;
     best->encode(constraint, formula, auxvars);
     return true;
 }
