@@ -59,6 +59,8 @@ int ClauseDatabase::polarityClausify(const std::shared_ptr<FormulaClass>& root, 
         const int32_t var = aux.getVariable();
         if (!isEncodable(*f, code)) throw std::runtime_error("Error cannot encode Formula");
         frames.push_back(Frame{f.get(), code, var, 0, results.size()});
+        // The walk waits mostly on memory: start loading the children now.
+        for (const F& child : f->children) __builtin_prefetch(child.get());
         return 0;
     };
     auto emit = [&](std::initializer_list<int32_t> lits) {
