@@ -137,9 +137,9 @@ void Sorting::counter_sorter(int k, const Lits& input, ClauseDatabase& formula,
                              AuxVarManager& auxvars, Lits& output,
                              ImplicationDirection direction) {
     const int n = static_cast<int>(input.size());
-    s_auxs.clear();
-    s_auxs.shrink_to_fit();
-    s_auxs.assign(static_cast<size_t>(n), std::vector<int>(static_cast<size_t>(k), 0));
+    // n rows of k zeros; rows keep their storage from call to call.
+    s_auxs.resize(static_cast<size_t>(n));
+    for (auto& row : s_auxs) row.assign(static_cast<size_t>(k), 0);
     auto s = [](int i, int j) -> int& {
         return s_auxs[static_cast<size_t>(i)][static_cast<size_t>(j)];
     };
