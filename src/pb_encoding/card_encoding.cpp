@@ -58,14 +58,16 @@ struct SorterShape {
     bool complement;
     int outputs;
     Sorting::ImplicationDirection direction;
+    bool lowerBound;  // the comparator is BOTH
 };
 
 SorterShape sorterOf(const SimplePBConstraint& constraint) {
     const int64_t k = constraint.getLeq();
     const int64_t n = constraint.getN();
     const bool both = constraint.getComparator() == PBEnc::Comparator::BOTH;
-    if (!both && n / 2 < k) return {true, static_cast<int>(std::max<int64_t>(n - k, 0)), Sorting::BACKWARD};
-    return {false, outputCount(k, static_cast<size_t>(n)), both ? Sorting::BOTH_WAYS : Sorting::FORWARD};
+    if (!both && n / 2 < k)
+        return {true, static_cast<int>(std::max<int64_t>(n - k, 0)), Sorting::BACKWARD, false};
+    return {false, outputCount(k, static_cast<size_t>(n)), both ? Sorting::BOTH_WAYS : Sorting::FORWARD, both};
 }
 
 }  // namespace
@@ -85,8 +87,7 @@ void CardEncoding::encode(const SimplePBConstraint& constraint, ClauseDatabase& 
             addClauseOf(formula, {out[i]});
         return;
     }
-    boundOutputs(formula, out, constraint.getLeq(), shape.direction == Sorting::BOTH_WAYS,
-                 constraint.getGeq());
+    boundOutputs(formula, out, constraint.getLeq(), shape.lowerBound, constraint.getGeq());
 }
 
 int64_t CardEncoding::encodingValue(const SimplePBConstraint& constraint) {
@@ -100,8 +101,8 @@ int64_t CardEncoding::encodingValue(const SimplePBConstraint& constraint) {
     const Sorting::NetworkSize sorter = Sorting::sortSize(shape.outputs, constraint.getN(), shape.direction);
     const int64_t units = shape.complement
                               ? std::min<int64_t>(sorter.outputs, shape.outputs)
-                              : boundUnits(sorter.outputs, constraint.getLeq(),
-                                           shape.direction == Sorting::BOTH_WAYS, constraint.getGeq());
+                              : boundUnits(sorter.outputs, constraint.getLeq(), shape.lowerBound,
+                                           constraint.getGeq());
     return valueFunction(sorter.clauses + units, sorter.variables);
 }
 

@@ -45,19 +45,20 @@ bool encodeWithBest(const std::vector<Encoder*>& candidates, const Constraint& c
                     ClauseDatabase& formula, AuxVarManager& auxvars) {
     constexpr int64_t kNoBound = std::numeric_limits<int64_t>::max();
     const size_t n = candidates.size();
+    // The formula estimates, and from each position on the smallest of them.
     std::vector<int64_t> known(n, -1);
-    std::vector<int64_t> laterBound(n + 1, kNoBound);
+    std::vector<int64_t> smallestFrom(n + 1, kNoBound);
     for (size_t i = n; i-- > 0;) {
-        laterBound[i] = laterBound[i + 1];
+        smallestFrom[i] = smallestFrom[i + 1];
         if (!estimateIsFormula(*candidates[i], constraint)) continue;
         known[i] = candidates[i]->encodingValue(constraint);
-        if (known[i] >= 0) laterBound[i] = std::min(laterBound[i], known[i]);
+        if (known[i] >= 0) smallestFrom[i] = std::min(smallestFrom[i], known[i]);
     }
     Encoder* best = nullptr;
     int64_t value = -1;
     for (size_t i = 0; i < n; ++i) {
-        // laterBound[i + 1] is a smallest later formula estimate; a tie goes to i.
-        int64_t bound = laterBound[i + 1] == kNoBound ? kNoBound : laterBound[i + 1] + 1;
+        // A tie with a later estimate goes to this candidate.
+        int64_t bound = smallestFrom[i + 1] == kNoBound ? kNoBound : smallestFrom[i + 1] + 1;
         if (value >= 0) bound = std::min(bound, value);
         int64_t v = known[i];
         if (!estimateIsFormula(*candidates[i], constraint))
