@@ -58,12 +58,7 @@ int64_t BDD_Encoder::encodingValueBelow(const SimplePBConstraint& constraint, in
 // diagram, counted as it is built.
 int64_t BDD_Encoder::trialEncoding(const SimplePBConstraint& constraint, int64_t budget) {
     standInForCountingDatabase(config);
-    tooBig = false;
-    limit = constraint.getLeq() + 1;
-    sortedLiterals = constraint.getWeightedLiterals();
-    std::stable_sort(sortedLiterals.begin(), sortedLiterals.end(),
-                     PBEnc::WeightedLit::compVariable_des);
-    resetTables();
+    prepare(constraint);
     CountingSink sink;
     trueLiteral = sink.variable();
     sink.clause({trueLiteral});
@@ -77,12 +72,7 @@ int64_t BDD_Encoder::trialEncoding(const SimplePBConstraint& constraint, int64_t
 
 void BDD_Encoder::bddEncode(const SimplePBConstraint& constraint, ClauseDatabase& formula,
                             AuxVarManager& auxvars, bool unlimited, int64_t budget) {
-    tooBig = false;
-    limit = constraint.getLeq() + 1;
-    sortedLiterals = constraint.getWeightedLiterals();
-    std::stable_sort(sortedLiterals.begin(), sortedLiterals.end(),
-                     PBEnc::WeightedLit::compVariable_des);
-    resetTables();
+    prepare(constraint);
     trueLiteral = auxvars.getVariable();
     addClauseOf(formula, {trueLiteral});
     if (config->use_recursive_bdd && unlimited && constraint.getComparator() == PBEnc::Comparator::LEQ)
@@ -90,6 +80,15 @@ void BDD_Encoder::bddEncode(const SimplePBConstraint& constraint, ClauseDatabase
     else
         iterativeEncoding(constraint, formula, auxvars, unlimited, budget);
     tables.clear();
+}
+
+void BDD_Encoder::prepare(const SimplePBConstraint& constraint) {
+    tooBig = false;
+    limit = constraint.getLeq() + 1;
+    sortedLiterals = constraint.getWeightedLiterals();
+    std::stable_sort(sortedLiterals.begin(), sortedLiterals.end(),
+                     PBEnc::WeightedLit::compVariable_des);
+    resetTables();
 }
 
 void BDD_Encoder::resetTables() {

@@ -66,6 +66,8 @@ private:
         PBEnc::FlatHashMap<ChildrenKey, int> byChildren;
     };
 
+    // The state of a new construction: limit, literals heaviest first, tables.
+    void prepare(const SimplePBConstraint& constraint);
     // Empties the node tables and gives every distinct literal of
     // sortedLiterals its own (tableOf maps a position to them).
     void resetTables();
