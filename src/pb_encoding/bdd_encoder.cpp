@@ -10,6 +10,8 @@ using PBEnc::addClauseOf;
 
 namespace {
 
+constexpr int kScratchFirstVariable = 1000000;
+
 // Where a diagram's variables and clauses go: the database and variable
 // supply of an encoding, or, for a trial, a scratch supply and a count.
 struct DatabaseSink {
@@ -20,11 +22,52 @@ struct DatabaseSink {
 };
 
 struct CountingSink {
-    AuxVarManager auxvars{1000000};
+    AuxVarManager auxvars{kScratchFirstVariable};
     int64_t clauses = 0;
     int variable() { return auxvars.getVariable(); }
     void clause(std::initializer_list<int>) { ++clauses; }
 };
+
+// Whether the constraint is "at most k of n distinct literals" with
+// 1 <= k <= n - 2 and variables below the trial's scratch variables.
+bool isPlainAtMostK(const SimplePBConstraint& c) {
+    const int64_t n = c.getN();
+    const int64_t k = c.getLeq();
+    if (c.getComparator() != PBEnc::Comparator::LEQ || k < 1 || k > n - 2 || c.getMaxSum() != n)
+        return false;
+    std::vector<int> literals;
+    literals.reserve(static_cast<size_t>(n));
+    for (const auto& wl : c.getWeightedLiterals()) {
+        if (wl.weight != 1 || wl.lit <= -kScratchFirstVariable || wl.lit >= kScratchFirstVariable)
+            return false;
+        literals.push_back(wl.lit);
+    }
+    std::sort(literals.begin(), literals.end());
+    return std::adjacent_find(literals.begin(), literals.end()) == literals.end();
+}
+
+// The diagram of at most k of n literals of weight 1, counted: node (i, s),
+// with i literals decided and s of them true, is inner when s <= k and
+// s + n - i > k. Every inner node is made once (all differ, none has equal
+// children) with two clauses, one when its low child is true
+// (s + n - i = k + 1); the node of the last literal is its negation, with
+// none. The root, (0, 0), adds its two clauses last.
+struct AtMostKDiagram {
+    int64_t clauses = 0;
+    int64_t variables = 0;
+};
+
+AtMostKDiagram atMostKDiagram(int64_t n, int64_t k) {
+    AtMostKDiagram d;
+    for (int64_t i = 0; i + 1 < n; ++i) {
+        const int64_t lowest = std::max<int64_t>(0, k + 1 - n + i);
+        const int64_t highest = std::min(i, k);
+        if (highest < lowest) continue;
+        d.variables += highest - lowest + 1;
+        d.clauses += 2 * (highest - lowest + 1) - (k + 1 - n + i >= 0 ? 1 : 0);
+    }
+    return d;
+}
 
 struct LiteralKey {
     int literal;
@@ -58,6 +101,13 @@ int64_t BDD_Encoder::encodingValueBelow(const SimplePBConstraint& constraint, in
 // diagram, counted as it is built.
 int64_t BDD_Encoder::trialEncoding(const SimplePBConstraint& constraint, int64_t budget) {
     standInForCountingDatabase(config);
+    if (isPlainAtMostK(constraint)) {
+        // The last budget check comes before the root's two clauses.
+        const AtMostKDiagram d = atMostKDiagram(constraint.getN(), constraint.getLeq());
+        tooBig = d.clauses - 2 > budget;
+        if (tooBig) return -1;
+        return valueFunction(d.clauses + 2, d.variables);
+    }
     prepare(constraint);
     CountingSink sink;
     trueLiteral = sink.variable();
@@ -67,7 +117,7 @@ int64_t BDD_Encoder::trialEncoding(const SimplePBConstraint& constraint, int64_t
     if (root == 0) return -1;
     sink.clause({root});
     return valueFunction(sink.clauses,
-                         static_cast<int64_t>(sink.auxvars.getBiggestReturnedAuxVar()) - 1000000);
+                         static_cast<int64_t>(sink.auxvars.getBiggestReturnedAuxVar()) - kScratchFirstVariable);
 }
 
 void BDD_Encoder::bddEncode(const SimplePBConstraint& constraint, ClauseDatabase& formula,

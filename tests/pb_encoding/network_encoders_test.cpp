@@ -132,6 +132,39 @@ TEST(BddEncoder, EstimateBelowABoundIsExactOnlyBelowIt) {
     EXPECT_EQ(bdd.encodingValueBelow(c, exact + 1), -1);
 }
 
+// The trial of an at-most-k over small variables is counted without building
+// the diagram; over variables beyond the trial's scratch variables it is
+// built. Both give the same count, and run out of the same budgets.
+TEST(BddEncoder, AtMostKTrialCountsAsTheBuiltDiagram) {
+    auto config = std::make_shared<PBConfigClass>();
+    BDD_Encoder bdd(config);
+    auto atMost = [](int n, int64_t k, int first) {
+        std::vector<WeightedLit> terms;
+        for (int v = 0; v < n; ++v) terms.emplace_back(v % 3 ? first + v : -(first + v), 1);
+        return leqOf(terms, k, PBTYPE::AMK);
+    };
+    for (int n = 3; n <= 24; ++n) {
+        for (int64_t k = 1; k <= n - 2; ++k) {
+            const auto counted = atMost(n, k, 1);
+            const auto built = atMost(n, k, 2000001);
+            config->max_clauses_per_constraint = 1000000;
+            const int64_t value = bdd.encodingValue(counted);
+            ASSERT_EQ(value, bdd.encodingValue(built)) << n << " " << k;
+            Scratch run;
+            bdd.encode(counted, run.db, run.aux);
+            ASSERT_EQ(value, static_cast<int64_t>(run.clauses.size())) << n << " " << k;
+            for (int64_t bound : {value - 1, value, value + 1, int64_t{2}, int64_t{5}})
+                ASSERT_EQ(bdd.encodingValueBelow(counted, bound), bdd.encodingValueBelow(built, bound))
+                    << n << " " << k << " below " << bound;
+            for (int64_t budget : {value - 5, value - 4, value - 3, int64_t{0}}) {
+                config->max_clauses_per_constraint = budget;
+                ASSERT_EQ(bdd.encodingValue(counted), bdd.encodingValue(built))
+                    << n << " " << k << " budget " << budget;
+            }
+        }
+    }
+}
+
 TEST(BinaryMerge, Estimates) {
     auto config = std::make_shared<PBConfigClass>();
     BinaryMerge merge(config);
