@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <korvanel/cnf_formula.hpp>
+
 #include "pb_encoding/pb2cnf.hpp"
+#include "pb_encoding/pb_encoder.hpp"
 #include "support/child_process.hpp"
 
 namespace {
@@ -152,6 +155,74 @@ const std::vector<Case>& cases() {
         {"pb 150 weights", [] { return quarter(150, 50, 6); }, nullptr, 0x45dea7a96cb994d3},
     };
     return table;
+}
+
+// PbEncoder into a CnfFormula whose largest variable is 1000: every
+// comparison, over literals of both signs and weights of both signs.
+struct AdapterCase {
+    const char* name;
+    int n;
+    int32_t maxWeight;  // weights in [-maxWeight, maxWeight], 0 left out
+    int32_t bound;
+    Korvanel::PbConstraint::OP op;
+    uint64_t hash;
+};
+
+uint64_t adapterHash(const AdapterCase& c) {
+    std::mt19937 rng(static_cast<uint32_t>(c.n * 31 + c.maxWeight));
+    std::vector<int64_t> literals;
+    std::vector<int32_t> weights;
+    for (int v = 1; v <= c.n; ++v) {
+        literals.push_back(rng() % 4 ? v : -v);
+        int32_t w = 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(c.maxWeight));
+        weights.push_back(c.maxWeight > 1 && rng() % 5 == 0 ? -w : w);
+    }
+    Korvanel::CnfFormula formula;
+    formula.set_minimum_var(1000);
+    PbEncoder().encode_weighted(literals, weights, c.bound, c.op, formula);
+    uint64_t hash = 14695981039346656037ULL;
+    for (const auto& clause : formula.clauses()) {
+        for (int64_t lit : clause)
+            for (int byte = 0; byte < 8; ++byte) {
+                hash ^= (static_cast<uint64_t>(lit) >> (8 * byte)) & 0xffU;
+                hash *= 1099511628211ULL;
+            }
+        hash ^= 0xffU;
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+const std::vector<AdapterCase>& adapterCases() {
+    using OP = Korvanel::PbConstraint::OP;
+    static const std::vector<AdapterCase> table = {
+        {"at most 1 of 50", 50, 1, 1, OP::LTE, 0x14434fc505fefdd9},
+        {"fewer than 30 of 100", 100, 1, 30, OP::LT, 0xcc7b0070b7d43eac},
+        {"more than 60 of 100", 100, 1, 60, OP::GT, 0xba31db2bfae509cb},
+        {"at least 10 of 100", 100, 1, 10, OP::GTE, 0x9577b28d047164b9},
+        {"exactly 40 of 100", 100, 1, 40, OP::EQ, 0x98a28625a99b8dc5},
+        {"at most 100 of 1000", 1000, 1, 100, OP::LTE, 0x8250300fbc799eec},
+        {"weighted, at most 300", 120, 12, 300, OP::LTE, 0xd0a73a2cdcb01f95},
+        {"weighted, at least 80", 120, 12, 80, OP::GTE, 0xd9f9290e7d29e578},
+        {"weighted, exactly 50", 60, 9, 50, OP::EQ, 0xaf7aa775839a3a56},
+    };
+    return table;
+}
+
+TEST(EncodingChecksumsDeathTest, PbEncoderEncodesAsPinned) {
+    pbtest::expectInChild(
+        [] {
+            bool ok = true;
+            for (const AdapterCase& c : adapterCases()) {
+                const uint64_t hash = adapterHash(c);
+                if (hash != c.hash) {
+                    std::fprintf(stderr, "%s: 0x%016llx\n", c.name, static_cast<unsigned long long>(hash));
+                    ok = false;
+                }
+            }
+            return ok;
+        },
+        true);
 }
 
 // Every case in one fresh process, in table order: the sorting networks'
