@@ -151,7 +151,7 @@ std::vector<Row> rows() {
 int main(int argc, char** argv) {
     const std::string filter = argc > 1 ? argv[1] : "";
     std::printf("| %-44s | %-16s | %9s | %9s | %9s | %8s | %-16s |\n", "constraint", "encoder",
-                "clauses", "aux vars", "time [s]", "us/cl", "checksum");
+                "clauses", "aux vars", "time [ms]", "us/cl", "checksum");
     std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(),
                 std::string(18, '-').c_str(), std::string(11, '-').c_str(),
                 std::string(11, '-').c_str(), std::string(11, '-').c_str(),
@@ -171,9 +171,9 @@ int main(int argc, char** argv) {
         const uint64_t aux = formula.max_var() > inputs ? formula.max_var() - inputs : 0;
         const size_t clauses = formula.clauses().size();
         const double perClause = clauses > 0 ? elapsed.count() * 1e6 / clauses : 0.0;
-        std::printf("| %-44s | %-16s | %9zu | %9llu | %9.4f | %8.3f | %016llx |\n", c.name.c_str(),
+        std::printf("| %-44s | %-16s | %9zu | %9llu | %9.3f | %8.3f | %016llx |\n", c.name.c_str(),
                     encoder.c_str(), clauses, static_cast<unsigned long long>(aux),
-                    elapsed.count(), perClause,
+                    elapsed.count() * 1e3, perClause,
                     static_cast<unsigned long long>(checksum(formula)));
         std::fflush(stdout);
     }

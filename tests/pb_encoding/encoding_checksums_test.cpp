@@ -61,6 +61,36 @@ PBConstraint withConditionals(PBConstraint c, std::vector<int32_t> conditionals)
     return c;
 }
 
+// FNV-1a over the low `bytes` bytes of each word.
+struct Fnv {
+    uint64_t hash = 14695981039346656037ULL;
+    void mix(uint64_t word, int bytes) {
+        for (int byte = 0; byte < bytes; ++byte) {
+            hash ^= (word >> (8 * byte)) & 0xffU;
+            hash *= 1099511628211ULL;
+        }
+    }
+};
+
+// Checks every case's hash in one fresh process, in table order (the sorting
+// networks' cost tables start empty and fill as the cases run); a mismatch
+// reports the hash found.
+template <typename C, typename Hash>
+void expectPinned(const std::vector<C>& table, Hash hashOf) {
+    pbtest::expectInChild(
+        [&] {
+            bool ok = true;
+            for (const C& c : table) {
+                const uint64_t hash = hashOf(c);
+                if (hash == c.hash) continue;
+                std::fprintf(stderr, "%s: 0x%016llx\n", c.name, static_cast<unsigned long long>(hash));
+                ok = false;
+            }
+            return ok;
+        },
+        true);
+}
+
 // FNV-1a over every literal and a separator after each clause, then the
 // largest variable handed out.
 uint64_t encodingHash(const Case& c) {
@@ -71,19 +101,13 @@ uint64_t encodingHash(const Case& c) {
     VectorClauseDatabase db(config, &clauses);
     AuxVarManager aux(5000);
     driver.encode(c.constraint(), db, aux);
-    uint64_t hash = 14695981039346656037ULL;
-    auto mix = [&hash](uint32_t word) {
-        for (int byte = 0; byte < 4; ++byte) {
-            hash ^= (word >> (8 * byte)) & 0xffU;
-            hash *= 1099511628211ULL;
-        }
-    };
+    Fnv fnv;
     for (const auto& clause : clauses) {
-        for (int32_t lit : clause) mix(static_cast<uint32_t>(lit));
-        mix(0);
+        for (int32_t lit : clause) fnv.mix(static_cast<uint32_t>(lit), 4);
+        fnv.mix(0, 4);
     }
-    mix(static_cast<uint32_t>(aux.getBiggestReturnedAuxVar()));
-    return hash;
+    fnv.mix(static_cast<uint32_t>(aux.getBiggestReturnedAuxVar()), 4);
+    return fnv.hash;
 }
 
 template <typename T>
@@ -180,17 +204,12 @@ uint64_t adapterHash(const AdapterCase& c) {
     Korvanel::CnfFormula formula;
     formula.set_minimum_var(1000);
     PbEncoder().encode_weighted(literals, weights, c.bound, c.op, formula);
-    uint64_t hash = 14695981039346656037ULL;
+    Fnv fnv;
     for (const auto& clause : formula.clauses()) {
-        for (int64_t lit : clause)
-            for (int byte = 0; byte < 8; ++byte) {
-                hash ^= (static_cast<uint64_t>(lit) >> (8 * byte)) & 0xffU;
-                hash *= 1099511628211ULL;
-            }
-        hash ^= 0xffU;
-        hash *= 1099511628211ULL;
+        for (int64_t lit : clause) fnv.mix(static_cast<uint64_t>(lit), 8);
+        fnv.mix(0xff, 1);
     }
-    return hash;
+    return fnv.hash;
 }
 
 const std::vector<AdapterCase>& adapterCases() {
@@ -209,38 +228,8 @@ const std::vector<AdapterCase>& adapterCases() {
     return table;
 }
 
-TEST(EncodingChecksumsDeathTest, PbEncoderEncodesAsPinned) {
-    pbtest::expectInChild(
-        [] {
-            bool ok = true;
-            for (const AdapterCase& c : adapterCases()) {
-                const uint64_t hash = adapterHash(c);
-                if (hash != c.hash) {
-                    std::fprintf(stderr, "%s: 0x%016llx\n", c.name, static_cast<unsigned long long>(hash));
-                    ok = false;
-                }
-            }
-            return ok;
-        },
-        true);
-}
+TEST(EncodingChecksumsDeathTest, PbEncoderEncodesAsPinned) { expectPinned(adapterCases(), adapterHash); }
 
-// Every case in one fresh process, in table order: the sorting networks'
-// cost tables start empty and fill as the cases run.
-TEST(EncodingChecksumsDeathTest, EveryCaseEncodesAsPinned) {
-    pbtest::expectInChild(
-        [] {
-            bool ok = true;
-            for (const Case& c : cases()) {
-                const uint64_t hash = encodingHash(c);
-                if (hash != c.hash) {
-                    std::fprintf(stderr, "%s: 0x%016llx\n", c.name, static_cast<unsigned long long>(hash));
-                    ok = false;
-                }
-            }
-            return ok;
-        },
-        true);
-}
+TEST(EncodingChecksumsDeathTest, EveryCaseEncodesAsPinned) { expectPinned(cases(), encodingHash); }
 
 }  // namespace
