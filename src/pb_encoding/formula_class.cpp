@@ -12,7 +12,7 @@ std::shared_ptr<FormulaClass> _false_ = std::make_shared<FormulaClass>(FormulaCl
 std::shared_ptr<FormulaClass> _true_ = std::make_shared<FormulaClass>(FormulaClass::CONSTANT, 0u);
 std::shared_ptr<FormulaClass> _undef_ = std::make_shared<FormulaClass>(FormulaClass::CONSTANT, 4u);
 std::vector<std::shared_ptr<FormulaClass>> FormulaClass::nodes;
-std::map<uint64_t, std::vector<std::shared_ptr<FormulaClass>>> FormulaClass::formula_cache;
+std::unordered_map<uint64_t, std::vector<std::shared_ptr<FormulaClass>>> FormulaClass::formula_cache;
 int32_t FormulaClass::it = 0;
 std::shared_ptr<PBConfigClass> FormulaClass::config;
 int32_t FormulaClass::id = 3;
