@@ -7,32 +7,13 @@
 #include <string_view>
 
 #include "expressions/bool_node.hpp"
+#include "expressions/numbered_names.hpp"
 
 namespace {
 
 std::atomic<uint64_t> g_next_auxiliary{0};
 
-constexpr std::string_view kAuxiliaryPrefix = "aux_";
 constexpr uint64_t kLastNumber = std::numeric_limits<uint64_t>::max();
-
-// The number n of a name that auxiliaryName(n) writes, if any: decimal
-// digits without a leading zero (so "aux_007" is no auxiliary's name) of a
-// number the counter can give out.
-std::optional<uint64_t> auxiliaryNumber(std::string_view name) {
-    if (name.size() <= kAuxiliaryPrefix.size() || name.substr(0, kAuxiliaryPrefix.size()) != kAuxiliaryPrefix)
-        return std::nullopt;
-    std::string_view const digits = name.substr(kAuxiliaryPrefix.size());
-    if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
-    uint64_t number = 0;
-    for (char const c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        auto const digit = static_cast<uint64_t>(c - '0');
-        if (number > (kLastNumber - digit) / 10) return std::nullopt;
-        number = number * 10 + digit;
-    }
-    if (number == kLastNumber) return std::nullopt;
-    return number;
-}
 
 }  // namespace
 
@@ -46,11 +27,12 @@ uint64_t nextAuxiliaryNumber() {
     return number;
 }
 
-std::string auxiliaryName(uint64_t number) { return std::string(kAuxiliaryPrefix) + std::to_string(number); }
+std::string auxiliaryName(uint64_t number) { return expressions_detail::numberedName(number); }
 
 void noteVariableName(const std::string& name) {
-    std::optional<uint64_t> const number = auxiliaryNumber(name);
-    if (!number) return;
+    // The last number is never given out.
+    std::optional<uint64_t> const number = expressions_detail::anyNumberOfNumberedName(name);
+    if (!number || *number == kLastNumber) return;
     uint64_t next = g_next_auxiliary.load(std::memory_order_relaxed);
     while (next <= *number &&
            !g_next_auxiliary.compare_exchange_weak(next, *number + 1, std::memory_order_relaxed)) {
