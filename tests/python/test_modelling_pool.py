@@ -123,9 +123,12 @@ def test_auxiliaries_never_collide():
     assert len(set(names)) == len(names)
     assert first.new_aux() is not first.new_aux()
     # A name the pool already knows is skipped.
-    taken = m.DimacsVariablePool([(f"aux_{n}", n + 1) for n in range(int(names[-1][4:]) + 50)])
+    # (Other tests of this process may have moved the counter far; seed only
+    # the next 50 names.)
+    start = int(names[-1][4:]) + 1
+    taken = m.DimacsVariablePool([(f"aux_{start + i}", i + 1) for i in range(50)])
     fresh = taken.new_aux().name
-    assert taken.get_variable(fresh) == int(names[-1][4:]) + 51
+    assert fresh == f"aux_{start + 50}" and taken.get_variable(fresh) == 51
     # A new auxiliary gets its id only when it is first numbered.
     pool = m.DimacsVariablePool()
     aux = pool.new_aux()
