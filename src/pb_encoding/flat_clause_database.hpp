@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "pb_encoding/clause_database.hpp"
+#include "pb_encoding/flat_clauses.hpp"
 
 // A clause database that keeps every clause, in order, in one flat list of
 // literals: no allocation per clause.
@@ -15,18 +15,10 @@ public:
 
     void addClauseIntern(const std::vector<int>& clause) override;
 
-    std::size_t numberOfClauses() const { return ends.size(); }
-    // Calls fn(first, last) with the bounds of each clause's literals, in order.
-    template <typename Fn>
-    void forEachClause(Fn&& fn) const {
-        std::size_t begin = 0;
-        for (std::size_t end : ends) {
-            fn(literals.data() + begin, literals.data() + end);
-            begin = end;
-        }
-    }
+    const FlatClauses& clauses() const { return clauses_; }
+    // Hands the clauses over, leaving the database without any.
+    FlatClauses release() { return std::move(clauses_); }
 
 private:
-    std::vector<int32_t> literals;
-    std::vector<std::size_t> ends;  // one past each clause's last literal
+    FlatClauses clauses_;
 };

@@ -19,12 +19,7 @@ using Korvanel::detail::magnitude;
 constexpr uint64_t kVariableLimit = uint64_t{1} << 30;
 constexpr uint64_t kAuxiliaryLimit = (uint64_t{1} << 31) - 1;
 
-}  // namespace
-
-void PbEncoder::encode_weighted(const std::vector<int64_t>& literals,
-                                const std::vector<int32_t>& weights, int32_t bound,
-                                Korvanel::PbConstraint::OP op,
-                                Korvanel::ClauseContainer& out) const {
+void checkLiterals(const std::vector<int64_t>& literals, const std::vector<int32_t>& weights) {
     if (literals.size() != weights.size())
         throw std::invalid_argument("Literals and weights must have the same size");
     for (int64_t literal : literals) {
@@ -33,11 +28,15 @@ void PbEncoder::encode_weighted(const std::vector<int64_t>& literals,
             throw std::invalid_argument("Literal out of range (its variable must be below 2^30): " +
                                         std::to_string(literal));
     }
+}
 
+// The encoding of checked literals, with auxiliary variables above max_var.
+FlatClauses encodeChecked(const std::vector<int64_t>& literals, const std::vector<int32_t>& weights,
+                          int32_t bound, Korvanel::PbConstraint::OP op, uint64_t max_var) {
     auto config = std::make_shared<PBConfigClass>();
     PB2CNF driver(config, nullptr);
 
-    uint64_t largest = out.max_var();
+    uint64_t largest = max_var;
     for (int64_t literal : literals) largest = std::max(largest, magnitude(literal));
     if (largest >= kAuxiliaryLimit)
         throw std::invalid_argument("Container's largest variable leaves no room for auxiliary "
@@ -46,7 +45,7 @@ void PbEncoder::encode_weighted(const std::vector<int64_t>& literals,
 
     // What the driver's vector entries (encodeLeq, encodeGeq, encodeBoth) do,
     // with the bound moved for the strict comparisons, but collecting the
-    // clauses in one flat list; they are handed over in order afterwards.
+    // clauses in one flat list.
     std::vector<PBEnc::WeightedLit> terms;
     terms.reserve(literals.size());
     for (size_t i = 0; i < literals.size(); ++i)
@@ -68,10 +67,27 @@ void PbEncoder::encode_weighted(const std::vector<int64_t>& literals,
     if (driver.getFailedEncodings() > 0)
         throw std::runtime_error("The pseudo-Boolean encoding library could not encode the "
                                  "constraint");
+    return clauses.release();
+}
 
+}  // namespace
+
+void PbEncoder::encode_weighted(const std::vector<int64_t>& literals,
+                                const std::vector<int32_t>& weights, int32_t bound,
+                                Korvanel::PbConstraint::OP op,
+                                Korvanel::ClauseContainer& out) const {
+    checkLiterals(literals, weights);
+    const FlatClauses clauses = encodeChecked(literals, weights, bound, op, out.max_var());
     Korvanel::Clause clause;
     clauses.forEachClause([&](const int32_t* first, const int32_t* last) {
         clause.assign(first, last);
         out.add_clause(clause);
     });
+}
+
+FlatClauses PbEncoder::encode_weighted_flat(const std::vector<int64_t>& literals,
+                                            const std::vector<int32_t>& weights, int32_t bound,
+                                            Korvanel::PbConstraint::OP op, uint64_t max_var) const {
+    checkLiterals(literals, weights);
+    return encodeChecked(literals, weights, bound, op, max_var);
 }

@@ -43,6 +43,12 @@ pbsem::Clauses narrowed(const Korvanel::CnfFormula& formula) {
     return clauses;
 }
 
+pbsem::Clauses narrowed(const FlatClauses& flat) {
+    pbsem::Clauses clauses;
+    flat.forEachClause([&](const int32_t* first, const int32_t* last) { clauses.emplace_back(first, last); });
+    return clauses;
+}
+
 bool compare(int64_t sum, OP op, int64_t bound) {
     switch (op) {
         case OP::LT: return sum < bound;
@@ -74,6 +80,9 @@ TEST_P(EncodeWeighted, ClausesMeanTheComparison) {
             static_cast<int32_t>(std::uniform_int_distribution<int64_t>(-spread, spread)(rng));
         ProbeFormula formula(variables);  // auxiliaries above every input
         PbEncoder().encode_weighted(literals, weights, bound, op, formula);
+        // Handed over in the encoder's own list, the same clauses.
+        ASSERT_EQ(narrowed(PbEncoder().encode_weighted_flat(literals, weights, bound, op, variables)),
+                  narrowed(formula));
         for (const auto& clause : formula.clauses())
             for (int64_t lit : clause) ASSERT_NE(lit, 0);
         const std::string failure =
