@@ -17,13 +17,15 @@ constexpr uint64_t kLastNumber = std::numeric_limits<uint64_t>::max();
 
 }  // namespace
 
-uint64_t nextAuxiliaryNumber() {
+uint64_t nextAuxiliaryNumber() { return nextAuxiliaryNumbers(1); }
+
+uint64_t nextAuxiliaryNumbers(uint64_t count) {
     uint64_t number = g_next_auxiliary.load(std::memory_order_relaxed);
     do {
-        if (number == kLastNumber) {
+        if (kLastNumber - number < count) {
             throw std::runtime_error("No auxiliary variable name left (the counter is at its maximum)");
         }
-    } while (!g_next_auxiliary.compare_exchange_weak(number, number + 1, std::memory_order_relaxed));
+    } while (!g_next_auxiliary.compare_exchange_weak(number, number + count, std::memory_order_relaxed));
     return number;
 }
 

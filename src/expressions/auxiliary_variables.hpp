@@ -11,6 +11,9 @@
 // auxiliaries ever share a name. Once every number has been given out it is
 // a runtime error.
 uint64_t nextAuxiliaryNumber();
+// The first of `count` (at least 1) consecutive numbers drawn at once; when
+// fewer are left, a runtime error that draws none.
+uint64_t nextAuxiliaryNumbers(uint64_t count);
 std::string auxiliaryName(uint64_t number);
 
 // Called for the name of every Bool made: a name that the source could give

@@ -113,3 +113,30 @@ TEST(ExprAuxiliaryNamesDeathTest, UserNamesAheadOfTheCounterAreSkipped) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(userNamesAheadOfTheCounter()), ::testing::ExitedWithCode(0), "");
 }
+
+namespace {
+
+// A block of numbers drawn at once is consecutive, follows the single draws
+// and the names users made, and is refused whole when too few are left.
+int numbersDrawnInBlocks() {
+    bool ok = nextAuxiliaryNumbers(3) == 0 && nextAuxiliaryNumber() == 3;
+    Bool::create("aux_10");
+    ok = ok && nextAuxiliaryNumbers(5) == 11 && defaultNewAux()->name == "aux_16";
+    expressions_detail::setNextAuxiliaryNumber(UINT64_MAX - 4);
+    bool refused = false;
+    try {
+        nextAuxiliaryNumbers(5);
+    } catch (const std::runtime_error&) {
+        refused = true;
+    }
+    // The refusal drew nothing: the last four numbers below the maximum remain.
+    ok = ok && refused && nextAuxiliaryNumbers(4) == UINT64_MAX - 4;
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+TEST(ExprAuxiliaryNamesDeathTest, NumbersDrawnInBlocks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(numbersDrawnInBlocks()), ::testing::ExitedWithCode(0), "");
+}
