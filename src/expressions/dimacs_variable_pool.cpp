@@ -14,8 +14,6 @@ using expressions_detail::kNumberedNameLimit;
 
 namespace {
 
-constexpr uint64_t kNumberedBit = uint64_t{1} << 63;
-
 uint64_t mix(uint64_t x) {
     x ^= x >> 30;
     x *= 0xbf58476d1ce4e5b9ull;
@@ -29,14 +27,14 @@ int64_t allowedGap(size_t size) { return std::max<int64_t>(static_cast<int64_t>(
 
 }  // namespace
 
-// A name looked for: its number or its text, and its hash.
+// A name looked for: its number, or its text and the hash that places it.
 struct DimacsVariablePool::Key {
     bool numbered = false;
     uint64_t number = 0;
     std::string_view text;
     uint64_t hash = 0;
 
-    static Key ofNumber(uint64_t number) { return {true, number, {}, mix(number)}; }
+    static Key ofNumber(uint64_t number) { return {true, number, {}, 0}; }
     static Key ofText(std::string_view text) { return {false, 0, text, mix(std::hash<std::string_view>{}(text))}; }
     uint32_t slotHash() const { return static_cast<uint32_t>(hash) | 0x80000000u; }
 };
@@ -82,13 +80,17 @@ void DimacsVariablePool::setCode(int32_t id, Code code) {
     if (dense_.empty() && sparse_.count(id) == 0) dense_base_ = id;
     const int64_t index = int64_t{id} - dense_base_;
     const int64_t size = static_cast<int64_t>(dense_.size());
-    if (index >= 0 && index - size <= allowedGap(dense_.size())) {
-        if (index >= size) dense_.resize(index + 1, 0);
-        dense_[index] = code;
-        sparse_.erase(id);
-    } else {
+    if (index < 0 || index - size > allowedGap(dense_.size())) {
         sparse_[id] = code;
+        return;
     }
+    if (index == size) {
+        dense_.push_back(code);
+    } else {
+        if (index > size) dense_.resize(index + 1, 0);
+        dense_[index] = code;
+    }
+    if (!sparse_.empty()) sparse_.erase(id);
 }
 
 // Ids of names.
@@ -219,11 +221,24 @@ void DimacsVariablePool::reserve(size_t names, std::optional<std::pair<uint64_t,
         low = std::min(low, numbered_base_);
         high = std::max(high, numbered_base_ + numbered_ids_.size() - 1);
     }
+    const size_t expected = numbered_count_ + numbered;
+    const uint64_t spanLimit = static_cast<uint64_t>(allowedGap(expected) * 2);
+    // Numbers in the hash map near the span join the array (a look at each
+    // costs no more than the names reserved).
+    if (numbered_outside_.size() <= numbered) {
+        for (const auto& [number, id] : numbered_outside_) {
+            const uint64_t joinedLow = std::min(low, number);
+            const uint64_t joinedHigh = std::max(high, number);
+            if (id > 0 && joinedHigh - joinedLow < spanLimit) {
+                low = joinedLow;
+                high = joinedHigh;
+            }
+        }
+    }
     // Numbers far apart stay in the hash map; so do all when it is too full
     // to move its numbers into the array.
     const uint64_t span = high - low;
-    const size_t expected = numbered_count_ + numbered;
-    if (span >= static_cast<uint64_t>(allowedGap(expected) * 2) || numbered_outside_.size() > span) return;
+    if (span >= spanLimit || numbered_outside_.size() > span) return;
     if (numbered_ids_.empty() || low >= numbered_base_) {
         if (numbered_ids_.empty()) numbered_base_ = low;
         // Amortised: resize grows the capacity geometrically.
@@ -255,7 +270,7 @@ int32_t DimacsVariablePool::variable(const Key& key) {
     if (next_id < 1) throw std::runtime_error("The variable pool has no DIMACS id left");
     const int32_t id = next_id;
     bind(key, id);
-    next_id = id == INT32_MAX ? INT32_MIN : id + 1;
+    stepNextId();
     return id;
 }
 
@@ -294,7 +309,7 @@ DimacsVariablePool& DimacsVariablePool::operator=(DimacsVariablePool&& other) no
 
 int32_t DimacsVariablePool::get_variable(const std::string& name) { return variable(keyOf(name)); }
 
-int32_t DimacsVariablePool::get_numbered_variable(uint64_t number) {
+int32_t DimacsVariablePool::numberedVariable(uint64_t number) {
     if (number >= kNumberedNameLimit) return get_variable(expressions_detail::numberedName(number));
     return variable(Key::ofNumber(number));
 }

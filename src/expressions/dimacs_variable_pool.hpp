@@ -31,7 +31,25 @@ public:
     // The id of a name, given on first use.
     int32_t get_variable(const std::string& name);
     // get_variable of the name "aux_<number>".
-    int32_t get_numbered_variable(uint64_t number);
+    int32_t get_numbered_variable(uint64_t number) {
+        // Inline when the name has a slot in the array (only numbers below
+        // 2^63 have one) and is known, or is new and, where no other table
+        // can hold it, takes the next id at the end of the dense names.
+        if (number - numbered_base_ < numbered_ids_.size()) {
+            int32_t& entry = numbered_ids_[number - numbered_base_];
+            if (entry != 0) return entry;
+            if (numbered_outside_.empty() && irregular_.empty() && sparse_.empty() && next_id >= 1 &&
+                int64_t{next_id} == dense_base_ + static_cast<int64_t>(dense_.size())) {
+                const int32_t id = next_id;
+                dense_.push_back(number | kNumberedBit);
+                entry = id;
+                ++numbered_count_;
+                stepNextId();
+                return id;
+            }
+        }
+        return numberedVariable(number);
+    }
 
     // The expression of a literal, or nothing when its variable has no name.
     std::optional<BooleanExpression> decode_literal(int32_t literal) const;
@@ -67,6 +85,7 @@ private:
     // A name as kept: 0 for none, the number n of "aux_<n>" with the top bit
     // set, or 1 + the index of its text in strings_.
     using Code = uint64_t;
+    static constexpr Code kNumberedBit = Code{1} << 63;
     struct Key;
     // The low 32 bits of the name's hash with the top bit set (0: empty),
     // which also place the slot, and the id.
@@ -84,6 +103,9 @@ private:
     void setCode(int32_t id, Code code);
 
     int32_t variable(const Key& key);
+    int32_t numberedVariable(uint64_t number);
+    // After next_id has been given out; past the largest id it drops below 1.
+    void stepNextId() { next_id = next_id == INT32_MAX ? INT32_MIN : next_id + 1; }
     std::optional<int32_t> lookup(const Key& key) const;
     // Where the id of a numbered name is kept, when in the array.
     int32_t* numberedEntry(uint64_t number);
