@@ -122,13 +122,17 @@ std::optional<int32_t> constantIntegerValue(const IntegerExpression& expression)
 namespace expressions_detail {
 
 std::optional<int64_t> ConstantFolder::fold(const IntegerExpression& expression) {
-    const std::optional<FoldedValue> value = foldWith<Checked64>(
-        expression,
-        [this](const void* node) -> const std::optional<FoldedValue>* {
-            auto it = folded_.find(node);
-            return it == folded_.end() ? nullptr : &it->second;
-        },
-        [this](const void* node, const std::optional<FoldedValue>& folded) { folded_.emplace(node, folded); });
+    // A leaf, or a node folded before, needs no walk.
+    std::optional<FoldedValue> value;
+    const void* node = nodeOf(expression);
+    if (node == nullptr) return leafValue(expression);
+    if (const std::optional<FoldedValue>* known = folded_.find(NodeKey{node})) {
+        value = *known;
+    } else {
+        value = foldWith<Checked64>(
+            expression, [this](const void* node) { return folded_.find(NodeKey{node}); },
+            [this](const void* node, const std::optional<FoldedValue>& folded) { folded_.assign(NodeKey{node}, folded); });
+    }
     if (!value) return std::nullopt;
     if (!value->exact) overflow();
     return value->value;

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 
 #include "expressions/checked_arithmetic.hpp"
 #include "expressions/expression.hpp"
+#include "pb_encoding/flat_hash_map.hpp"
 
 // The value of an integer expression built from constants only (a bool
 // constant counts 0 or 1), in wrapping signed 32-bit arithmetic; no value
@@ -23,7 +23,12 @@ public:
     std::optional<int64_t> fold(const IntegerExpression& expression);
 
 private:
-    std::unordered_map<const void*, std::optional<FoldedValue>> folded_;
+    struct NodeKey {
+        const void* node;
+        bool operator==(const NodeKey& other) const { return node == other.node; }
+        uint64_t hash() const { return reinterpret_cast<uintptr_t>(node); }
+    };
+    PBEnc::FlatHashMap<NodeKey, std::optional<FoldedValue>> folded_;
 };
 
 }  // namespace expressions_detail

@@ -36,10 +36,12 @@ LinearForm linearizePseudoBooleanOperation(
 
     LinearForm form;
     ConstantFolder folder;
-    std::vector<std::pair<int64_t, IntegerExpression>> stack{{1, l}, {-1, r}};
+    // The nodes stay alive in the comparison (and l, r).
+    std::vector<std::pair<int64_t, const IntegerExpression*>> stack{{1, &l}, {-1, &r}};
     while (!stack.empty()) {
-        auto [k, x] = std::move(stack.back());
+        const auto [k, item] = stack.back();
         stack.pop_back();
+        const IntegerExpression& x = *item;
         if (std::optional<int64_t> v = folder.fold(x)) {
             form.bound = checkedSubtract(form.bound, checkedMultiply(k, *v));
         } else if (const auto* b = std::get_if<BooleanExpression>(&x)) {
@@ -54,17 +56,17 @@ LinearForm linearizePseudoBooleanOperation(
             if (unary.type != UnaryIntegerOperation::Type::MINUS) {
                 throw std::runtime_error("unreachable (unaryIntOp)");
             }
-            stack.emplace_back(checkedNegate(k), unary.operand);
+            stack.emplace_back(checkedNegate(k), &unary.operand);
         } else {
             const auto& binary = *std::get<3>(x);
             if (binary.type == BinaryIntegerOperation::Type::ADD) {
-                stack.emplace_back(k, binary.lhs);
-                stack.emplace_back(k, binary.rhs);
+                stack.emplace_back(k, &binary.lhs);
+                stack.emplace_back(k, &binary.rhs);
             } else if (binary.type == BinaryIntegerOperation::Type::MULTIPLY) {
                 if (std::optional<int64_t> a = folder.fold(binary.lhs)) {
-                    stack.emplace_back(checkedMultiply(k, *a), binary.rhs);
+                    stack.emplace_back(checkedMultiply(k, *a), &binary.rhs);
                 } else if (std::optional<int64_t> bv = folder.fold(binary.rhs)) {
-                    stack.emplace_back(checkedMultiply(k, *bv), binary.lhs);
+                    stack.emplace_back(checkedMultiply(k, *bv), &binary.lhs);
                 } else {
                     throw std::runtime_error("Non linear operation (" + toString(x) + ")");
                 }
