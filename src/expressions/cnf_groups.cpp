@@ -1,9 +1,10 @@
 #include "expressions/cnf_groups.hpp"
 
 #include <cstdint>
-#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "expressions/clause_extraction.hpp"
 #include "expressions/nodes.hpp"
@@ -12,24 +13,61 @@ namespace expressions_detail {
 
 namespace {
 
+uint32_t magnitude(int32_t literal) { return literal < 0 ? 0u - static_cast<uint32_t>(literal) : literal; }
+
 // Numbers the literals of one distributed group through the pool, each
 // number's variable once, at its first occurrence: the order in which the
-// clauses of the group's expression would number them.
+// clauses of the group's expression, from the last clause to the first,
+// would number them.
 class DistributedNumbering {
 public:
-    DistributedNumbering(const EncodedClauses& clauses, DimacsVariablePool& pool)
-        : clauses_(clauses), pool_(pool), literals_(clauses.numbers(), 0) {}
+    DistributedNumbering(const EncodedClauses& clauses, DimacsVariablePool& pool) : clauses_(clauses), pool_(pool) {}
 
-    // The DIMACS literal of an encoder literal.
+    // Numbers every variable at once and gives, per number, the DIMACS
+    // literal of its positive occurrence, when all of them have a negation
+    // in 32 bits. Otherwise (an error of the pool, or an id without
+    // negation) nothing: the variables from the one that stopped it on are
+    // left to operator(), so that an error comes at the same clause.
+    std::optional<std::vector<int32_t>> numberAll() {
+        std::vector<int32_t> literals(clauses_.numbers(), 0);
+        const std::vector<uint32_t>& order = clauses_.feedingOrder();
+        const size_t met = order.size();
+        for (size_t k = 0; k < met; ++k) {
+            int64_t literal = 0;
+            try {
+                literal = variableLiteral(order[k]);
+            } catch (...) {
+                // Raised again when the clauses reach the number.
+                keep(literals, order, k);
+                return std::nullopt;
+            }
+            if (literal == kUnnegatable || literal == -kUnnegatable) {
+                keep(literals, order, k);
+                literals_[order[k]] = literal;
+                return std::nullopt;
+            }
+            literals[order[k]] = static_cast<int32_t>(literal);
+        }
+        return literals;
+    }
+
+    // The DIMACS literal of an encoder literal, numbering its variable first
+    // when it has no number yet.
     int64_t operator()(int32_t d) {
-        const size_t number = d < 0 ? -static_cast<int64_t>(d) : d;
-        int64_t& literal = literals_[number];
+        int64_t& literal = literals_[magnitude(d)];
         // 0 until numbered (an id 0 of a seeded pool is just looked up again).
-        if (literal == 0) literal = variableLiteral(number);
-        return checked(d > 0 ? literal : -literal);
+        if (literal == 0) literal = variableLiteral(magnitude(d));
+        const int64_t signedLiteral = d > 0 ? literal : -literal;
+        if (signedLiteral == kUnnegatable) {
+            throw std::runtime_error("Invalid DIMACS id -2147483648 (it cannot be negated)");
+        }
+        return signedLiteral;
     }
 
 private:
+    // Only a seeded pool can hold the id -2^31, whose negation is no 32-bit literal.
+    static constexpr int64_t kUnnegatable = int64_t{1} << 31;
+
     // The number's literal when it occurs positively.
     int64_t variableLiteral(size_t number) {
         if (!clauses_.isTerm(number)) {
@@ -45,12 +83,10 @@ private:
         return -static_cast<int64_t>(pool_.get_variable(std::get<0>(std::get<1>(term)->operand)->name));
     }
 
-    static int64_t checked(int64_t literal) {
-        // Only a seeded pool can hold this id; it has no negation in 32 bits.
-        if (literal > std::numeric_limits<int32_t>::max()) {
-            throw std::runtime_error("Invalid DIMACS id -2147483648 (it cannot be negated)");
-        }
-        return literal;
+    // Keeps the literals of the first `count` numbers of the order for operator().
+    void keep(const std::vector<int32_t>& literals, const std::vector<uint32_t>& order, size_t count) {
+        literals_.assign(literals.size(), 0);
+        for (size_t k = 0; k < count; ++k) literals_[order[k]] = literals[order[k]];
     }
 
     const EncodedClauses& clauses_;
@@ -58,20 +94,39 @@ private:
     std::vector<int64_t> literals_;
 };
 
-void feedDistributed(const BooleanExpression& literal, const EncodedClauses& clauses, DimacsVariablePool& pool,
-                     Korvanel::ClauseContainer& container) {
-    pool.reserve(clauses.unnumberedNames(), clauses.auxiliaryNumberRange());
-    DistributedNumbering number(clauses, pool);
-    // The literal comes first in every clause, so it is numbered first.
-    const int64_t first = clauses.size() > 0 ? literalToDimacs(literal, pool) : 0;
+// Adds Or(head, c) for each clause c, from the last to the first.
+template <typename Clauses, typename Literal>
+void addClauses(const Clauses& clauses, int64_t head, Korvanel::ClauseContainer& container, Literal literal) {
     Korvanel::Clause clause;
     for (size_t i = clauses.size(); i-- > 0;) {
         clause.resize(1 + (clauses.end(i) - clauses.begin(i)));
-        clause[0] = first;
+        clause[0] = head;
         int64_t* out = clause.data() + 1;
-        for (const int32_t* d = clauses.begin(i); d != clauses.end(i); ++d) *out++ = number(*d);
+        for (const int32_t* d = clauses.begin(i); d != clauses.end(i); ++d) *out++ = literal(*d);
         container.add_clause(clause);
     }
+}
+
+void feedDistributed(const BooleanExpression& literal, EncodedClauses& clauses, DimacsVariablePool& pool,
+                     Korvanel::ClauseContainer& container) {
+    if (clauses.size() == 0) return;
+    pool.reserve(clauses.unnumberedNames(), clauses.auxiliaryNumberRange());
+    // The literal comes first in every clause, so it is numbered first.
+    const int64_t head = literalToDimacs(literal, pool);
+    DistributedNumbering numbering(clauses, pool);
+    std::optional<std::vector<int32_t>> dimacs = numbering.numberAll();
+    if (!dimacs) {
+        addClauses(clauses, head, container, [&numbering](int32_t d) { return numbering(d); });
+        return;
+    }
+    // The clauses in DIMACS literals, in place, before any is added.
+    FlatClauses renumbered = clauses.releaseClauses();
+    const int32_t* const literalOf = dimacs->data();
+    for (int32_t& d : renumbered.literals) d = d < 0 ? -literalOf[magnitude(d)] : literalOf[d];
+    dimacs.reset();
+    // Its numbering is done: the memory goes back before the clauses are added.
+    clauses = EncodedClauses();
+    addClauses(renumbered, head, container, [](int32_t d) { return int64_t{d}; });
 }
 
 }  // namespace
@@ -88,7 +143,7 @@ void CnfGroups::feed(DimacsVariablePool& pool, Korvanel::ClauseContainer& contai
         if (const auto* expression = std::get_if<BooleanExpression>(&group)) {
             forEachClause(*expression, pool, add);
         } else {
-            const Distributed& distributed = std::get<Distributed>(group);
+            Distributed& distributed = std::get<Distributed>(group);
             feedDistributed(distributed.literal, distributed.clauses, pool, container);
         }
         group = BooleanExpression{false};

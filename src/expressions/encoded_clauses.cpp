@@ -19,6 +19,7 @@ namespace expressions_detail {
 namespace {
 
 constexpr uint64_t kNumbered = uint64_t{1} << 63;
+constexpr uint32_t kUnmet = UINT32_MAX;
 
 // Whether defaultNewAux names its n-th auxiliary numberedName(n), so that
 // drawing n stands for drawing the node.
@@ -29,6 +30,16 @@ bool defaultNamesAreNumbered() {
 
 bool fits32(int64_t value) {
     return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+}
+
+// Bit 1 for a positive literal, bit 2 for a negative one.
+uint8_t signOf(int32_t literal) { return literal < 0 ? 2 : 1; }
+
+// The encoder's literals are above -2^31.
+uint64_t largestVariable(const FlatClauses& clauses) {
+    int32_t largest = 0;
+    for (const int32_t d : clauses.literals) largest = std::max(largest, d < 0 ? -d : d);
+    return static_cast<uint64_t>(largest);
 }
 
 }  // namespace
@@ -44,7 +55,7 @@ EncodedClauses EncodedClauses::encode(const std::vector<std::pair<int64_t, Boole
                                       PbEncoder& encoder, const NewAuxFn& new_aux_fn, AuxiliaryForm form) {
     EncodedClauses encoded;
     if (terms.empty()) {
-        if (bound < 0) encoded.clauses_.add_clause({});
+        if (bound < 0) encoded.clauses_.add(nullptr, nullptr);
         return encoded;
     }
 
@@ -60,7 +71,7 @@ EncodedClauses EncodedClauses::encode(const std::vector<std::pair<int64_t, Boole
     __int128 largest = 0;
     for (const auto& term : kept) (term.first < 0 ? smallest : largest) += term.first;
     if (bound < smallest) {
-        encoded.clauses_.add_clause({});
+        encoded.clauses_.add(nullptr, nullptr);
         return encoded;
     }
     if (bound >= largest) return encoded;
@@ -77,6 +88,7 @@ EncodedClauses EncodedClauses::encode(const std::vector<std::pair<int64_t, Boole
         }
     }
     kept.resize(keptCount);
+    uint64_t largestNumber = kept.size();
     if (bound < largest) {
         if (!fits32(bound)) {
             throw std::runtime_error("Pseudo-Boolean bound out of the 32-bit range (" + std::to_string(bound) + ")");
@@ -95,16 +107,20 @@ EncodedClauses EncodedClauses::encode(const std::vector<std::pair<int64_t, Boole
             literals.push_back(static_cast<int64_t>(literals.size()) + 1);
             weights.push_back(static_cast<int32_t>(k));
         }
-        encoder.encode_weighted(literals, weights, static_cast<int32_t>(bound), Korvanel::PbConstraint::OP::LTE,
-                                encoded.clauses_);
+        encoded.clauses_ =
+            encoder.encode_weighted_flat(literals, weights, static_cast<int32_t>(bound), Korvanel::PbConstraint::OP::LTE, 0);
+        largestNumber = std::max(largestNumber, largestVariable(encoded.clauses_));
     }
-    encoded.first_forced_ = std::max<size_t>(encoded.kept_.size(), encoded.clauses_.max_var()) + 1;
-    encoded.drawAuxiliaries(new_aux_fn, form);
-    encoded.signs_.resize(encoded.numbers(), 0);
+    encoded.first_forced_ = largestNumber + 1;
+    if (encoded.numbers() - 1 > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+        throw std::runtime_error("Invalid literal in encoding");
+    }
     for (size_t i = 0; i < encoded.forced_.size(); ++i) {
-        encoded.clauses_.add_clause({-static_cast<int64_t>(encoded.first_forced_ + i)});
-        encoded.signs_[encoded.first_forced_ + i] = 2;
+        const int32_t unit = -static_cast<int32_t>(encoded.first_forced_ + i);
+        encoded.clauses_.add(&unit, &unit + 1);
     }
+    const uint32_t auxiliaries = encoded.noteOccurrences(!isDefaultGenerator(new_aux_fn));
+    encoded.drawAuxiliaries(auxiliaries, new_aux_fn, form);
     return encoded;
 }
 
@@ -113,43 +129,88 @@ bool isDefaultGenerator(const NewAuxFn& new_aux_fn) {
     return function != nullptr && *function == &defaultNewAux;
 }
 
-void EncodedClauses::drawAuxiliaries(const NewAuxFn& new_aux_fn, AuxiliaryForm form) {
-    const size_t first = kept_.size() + 1;
-    auxiliary_slots_.assign(first_forced_ - first, 0);
-    // defaultNewAux is Bool::create(auxiliaryName(nextAuxiliaryNumber())):
-    // for names alone, the number is all it takes.
-    const bool numbersOnly = form == AuxiliaryForm::Names && isDefaultGenerator(new_aux_fn) && defaultNamesAreNumbered();
-    signs_.assign(first_forced_, 0);
+uint32_t EncodedClauses::noteOccurrences(bool auxiliarySigns) {
+    const std::vector<int32_t>& literals = clauses_.literals;
+    if (literals.size() >= kUnmet) throw std::runtime_error("Pseudo-Boolean encoding too large");
+    signs_.assign(numbers(), 0);
+    auxiliary_slots_.assign(numbers(), kUnmet);
+    feed_order_.resize(numbers());
+    uint8_t* const signs = signs_.data();
+    uint32_t* const firsts = auxiliary_slots_.data();
+    uint32_t* const order = feed_order_.data();
+    // One pass in the order of feeding (clauses from the last, literals
+    // from the first), without a branch per literal: the order of first
+    // occurrence is irregular.
+    size_t met = 0;
+    size_t end = literals.size();
+    for (size_t clause = clauses_.size(); clause-- > 0;) {
+        const size_t begin = clause == 0 ? 0 : clauses_.ends[clause - 1];
+        for (size_t position = begin; position < end; ++position) {
+            const int32_t d = literals[position];
+            const uint32_t number = d < 0 ? -d : d;
+            if (isTerm(number)) signs[number] |= signOf(d);
+            const uint32_t first = firsts[number];
+            order[met] = number;
+            met += first == kUnmet;
+            firsts[number] = std::min(first, static_cast<uint32_t>(position));
+        }
+        end = begin;
+    }
+    feed_order_.resize(met);
+    if (auxiliarySigns) {
+        for (const int32_t d : literals) signs[d < 0 ? -d : d] |= signOf(d);
+    }
+
+    // The auxiliaries in order of their first positions.
+    std::vector<uint64_t> isFirst((literals.size() + 63) / 64, 0);
+    for (size_t number = kept_.size() + 1; number < first_forced_; ++number) {
+        if (firsts[number] != kUnmet) isFirst[firsts[number] / 64] |= uint64_t{1} << (firsts[number] % 64);
+    }
     uint32_t drawn = 0;
-    for (size_t clause = 0; clause < clauses_.size(); ++clause) {
-        for (const int32_t* d = begin(clause); d != end(clause); ++d) {
-            const size_t number = *d < 0 ? -static_cast<int64_t>(*d) : *d;
-            signs_[number] |= *d < 0 ? 2 : 1;
-            if (number < first || auxiliary_slots_[number - first] != 0) continue;
-            std::optional<uint64_t> auxiliaryNumber;
-            std::shared_ptr<const Bool> aux;
-            if (numbersOnly) {
-                auxiliaryNumber = nextAuxiliaryNumber();
-            } else {
-                aux = drawAuxiliary(new_aux_fn);
-                if (form == AuxiliaryForm::Names) auxiliaryNumber = numberOfNumberedName(aux->name);
-            }
-            auxiliary_slots_[number - first] = ++drawn;
-            if (form == AuxiliaryForm::Nodes) {
-                auxiliary_nodes_.push_back(std::move(aux));
-            } else if (auxiliaryNumber && *auxiliaryNumber < kNumbered) {
-                auxiliary_names_.push_back(*auxiliaryNumber | kNumbered);
-                lowest_number_ = std::min(lowest_number_, *auxiliaryNumber);
-                highest_number_ = std::max(highest_number_, *auxiliaryNumber);
-            } else {
-                auxiliary_names_.push_back(auxiliary_texts_.size());
-                auxiliary_texts_.push_back(aux ? aux->name : auxiliaryName(*auxiliaryNumber));
-            }
+    for (size_t word = 0; word < isFirst.size(); ++word) {
+        for (uint64_t bits = isFirst[word]; bits != 0; bits &= bits - 1) {
+            const int32_t d = literals[word * 64 + static_cast<size_t>(__builtin_ctzll(bits))];
+            firsts[d < 0 ? -d : d] = ++drawn;
+        }
+    }
+    return drawn;
+}
+
+void EncodedClauses::drawAuxiliaries(uint32_t count, const NewAuxFn& new_aux_fn, AuxiliaryForm form) {
+    if (count == 0) return;
+    // defaultNewAux is Bool::create(auxiliaryName(nextAuxiliaryNumber())):
+    // for names alone, the numbers are all it takes, drawn at once.
+    if (form == AuxiliaryForm::Names && isDefaultGenerator(new_aux_fn) && defaultNamesAreNumbered()) {
+        const uint64_t first = nextAuxiliaryNumbers(count);
+        if (kNumbered - first >= count) {
+            first_number_ = first;
+            lowest_number_ = first;
+            highest_number_ = first + count - 1;
+            return;
+        }
+        for (uint64_t number = first; number - first < count; ++number) addName(number, numberedName(number));
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        std::shared_ptr<const Bool> aux = drawAuxiliary(new_aux_fn);
+        if (form == AuxiliaryForm::Nodes) {
+            auxiliary_nodes_.push_back(std::move(aux));
+        } else {
+            addName(numberOfNumberedName(aux->name), aux->name);
         }
     }
 }
 
-size_t EncodedClauses::slot(size_t number) const { return auxiliary_slots_[number - kept_.size() - 1] - 1; }
+void EncodedClauses::addName(std::optional<uint64_t> number, const std::string& text) {
+    if (number && *number < kNumbered) {
+        auxiliary_names_.push_back(*number | kNumbered);
+        lowest_number_ = std::min(lowest_number_, *number);
+        highest_number_ = std::max(highest_number_, *number);
+    } else {
+        auxiliary_names_.push_back(auxiliary_texts_.size());
+        auxiliary_texts_.push_back(text);
+    }
+}
 
 const BooleanExpression& EncodedClauses::term(size_t number) const {
     return number <= kept_.size() ? kept_[number - 1] : forced_[number - first_forced_];
@@ -160,6 +221,7 @@ const std::shared_ptr<const Bool>& EncodedClauses::auxiliary(size_t number) cons
 }
 
 std::string EncodedClauses::auxiliaryName(size_t number) const {
+    if (first_number_) return numberedName(*first_number_ + slot(number));
     if (!auxiliary_nodes_.empty()) return auxiliary(number)->name;
     const uint64_t name = auxiliary_names_[slot(number)];
     return name & kNumbered ? numberedName(name & ~kNumbered) : auxiliary_texts_[name];
@@ -170,7 +232,7 @@ std::optional<std::pair<uint64_t, uint64_t>> EncodedClauses::auxiliaryNumberRang
     return std::make_pair(lowest_number_, highest_number_);
 }
 
-std::optional<uint64_t> EncodedClauses::auxiliaryNumber(size_t number) const {
+std::optional<uint64_t> EncodedClauses::listedAuxiliaryNumber(size_t number) const {
     if (!auxiliary_nodes_.empty()) return numberOfNumberedName(auxiliary(number)->name);
     const uint64_t name = auxiliary_names_[slot(number)];
     if (name & kNumbered) return name & ~kNumbered;

@@ -53,6 +53,25 @@ void scanLiterals(const BooleanExpression& group, Occurrence occurrence) {
     }
 }
 
+// Whether every Boolean summand of an integer expression is a plain literal
+// (a constant or a variable or its negation), so that none needs an auxiliary.
+bool summandsAreLiterals(const IntegerExpression& root) {
+    std::vector<const IntegerExpression*> stack{&root};
+    while (!stack.empty()) {
+        const IntegerExpression& e = *stack.back();
+        stack.pop_back();
+        if (const BooleanExpression* b = asBoolean(e)) {
+            if (!isPlainLiteral(*b)) return false;
+        } else if (e.index() == 2) {
+            stack.push_back(&std::get<2>(e)->operand);
+        } else if (e.index() == 3) {
+            stack.push_back(&std::get<3>(e)->rhs);
+            stack.push_back(&std::get<3>(e)->lhs);
+        }
+    }
+    return true;
+}
+
 using Definitions = std::vector<std::pair<BooleanExpression, BooleanExpression>>;
 
 // The groups as expressions, in a list.
@@ -117,15 +136,21 @@ private:
         const BooleanExpression literal = Not(aux);
         record(literal);
         const std::vector<uint8_t>& signs = encoding.occurrenceSigns();
-        for (size_t number = 1; number < signs.size(); ++number) {
-            if (signs[number] == 0) continue;
+        auto note = [&](size_t number) {
+            if (signs[number] == 0) return;
             if (encoding.isTerm(number)) {
                 recordTerm(encoding.term(number), signs[number]);
-            } else if (!unique_names_) {
+            } else {
                 // Only an auxiliary drawn later could share this name.
                 polarity_[encoding.auxiliaryName(number)] |= signs[number];
             }
-        }
+        };
+        // The auxiliaries lie between the kept and the forced terms; with
+        // unique names none can share a name with a variable looked up later.
+        const size_t rest = unique_names_ ? encoding.firstForced() : encoding.keptTerms() + 1;
+        polarity_.reserve(polarity_.size() + encoding.keptTerms() + (signs.size() > rest ? signs.size() - rest : 0));
+        for (size_t number = 1; number <= encoding.keptTerms(); ++number) note(number);
+        for (size_t number = rest; number < signs.size(); ++number) note(number);
         sink_.addDistributed(literal, std::move(encoding));
     }
 
@@ -256,6 +281,9 @@ private:
                 const auto& node = std::get<3>(*e);
                 if (entry.expanded) {
                     pushRebuilt(node, node->type, values, kReuse);
+                } else if (summandsAreLiterals(node->lhs) && summandsAreLiterals(node->rhs)) {
+                    // Nothing to abstract: the walk would hand on the node itself.
+                    values.push_back(item);
                 } else {
                     scheduleAbstracted(item, node->lhs, node->rhs, work, definitions);
                 }

@@ -112,6 +112,24 @@ TEST(ExprFullCnfFeeding, SameClausesAndPoolAsTheConjunction) {
     EXPECT_EQ(direct, expected);
     EXPECT_NE(expected.error.find("cannot be negated"), std::string::npos);
     EXPECT_FALSE(expected.clauses.empty());
+
+    // A pool whose ids run out in the middle of an encoding: the same
+    // clauses before the error, and the same names of its last ids.
+    DimacsVariablePool tight;
+    tight.next_id = INT32_MAX - 6;
+    auto walkedPool = std::make_shared<DimacsVariablePool>(tight);
+    auto directPool = std::make_shared<DimacsVariablePool>(tight);
+    const BooleanExpression wide = LessOrEqual(weightedSum({a, Not(b), c, x, Not(y)}), 6);
+    NamedAuxiliaries generator;
+    const NewAuxFn fn = generator.fn();
+    const Fed walked = feed(wide, [fn](const BooleanExpression& v) { return modref(v, fn); }, walkedPool);
+    const Fed fed = feed(wide, FullCnfTransformer{NamedAuxiliaries().fn()}, directPool);
+    EXPECT_EQ(fed, walked);
+    EXPECT_NE(walked.error.find("no DIMACS id left"), std::string::npos);
+    EXPECT_FALSE(walked.clauses.empty());
+    for (int64_t id = INT32_MAX - 6; id <= INT32_MAX; ++id) {
+        EXPECT_EQ(directPool->name(static_cast<int32_t>(id)), walkedPool->name(static_cast<int32_t>(id))) << id;
+    }
 }
 
 TEST(ExprFullCnfFeeding, ErrorsLeaveTheContainerEmpty) {
@@ -138,17 +156,23 @@ TEST(ExprFullCnfFeeding, RandomExpressions) {
 namespace {
 
 // With defaultNewAux the direct feeding draws only numbers; run from the
-// same counter, both ways give the same names.
+// same counter, both ways give the same names, also where they pass 2^63
+// (beyond which the pool keeps names as text).
 int defaultGeneratorBothWays() {
     const BooleanExpression e =
         And(GreaterOrEqual(weightedSum({a, Not(b), c, x, Not(y)}), 6), Or(LessOrEqual(Add(num(a), num(c)), 1), y));
     const CnfTransformer walked = [](const BooleanExpression& v) { return modref(v, defaultNewAux); };
-    expressions_detail::setNextAuxiliaryNumber(40);
-    const Fed expected = feed(e, walked, std::make_shared<DimacsVariablePool>());
-    const uint64_t after = nextAuxiliaryNumber();
-    expressions_detail::setNextAuxiliaryNumber(40);
-    const Fed direct = feed(e, FullCnfTransformer{defaultNewAux}, std::make_shared<DimacsVariablePool>());
-    const bool ok = direct == expected && expected.error.empty() && nextAuxiliaryNumber() == after;
+    bool ok = true;
+    for (const uint64_t start : {uint64_t{40}, (uint64_t{1} << 63) - 3}) {
+        expressions_detail::setNextAuxiliaryNumber(start);
+        const Fed expected = feed(e, walked, std::make_shared<DimacsVariablePool>());
+        const uint64_t after = nextAuxiliaryNumber();
+        expressions_detail::setNextAuxiliaryNumber(start);
+        const Fed direct = feed(e, FullCnfTransformer{defaultNewAux}, std::make_shared<DimacsVariablePool>());
+        // More than three auxiliaries: the second start crosses 2^63.
+        ok = ok && direct == expected && expected.error.empty() && nextAuxiliaryNumber() == after &&
+             after > start + 3;
+    }
     return ok ? 0 : 1;
 }
 
