@@ -8,12 +8,10 @@
 
 namespace PBEnc {
 
-// Adds one clause given as a literal list, reusing a scratch buffer so that
-// the many short clauses of a network cost no allocation each.
+// Adds one clause given as a literal list, through the database's scratch
+// list, so that the many short clauses of a network cost no allocation each.
 inline void addClauseOf(ClauseDatabase& db, std::initializer_list<int> literals) {
-    thread_local std::vector<int> buffer;
-    buffer.assign(literals);
-    db.addClause(buffer);
+    db.addClauseFrom(literals.begin(), literals.end());
 }
 
 // Removes `count` entries (at most all) from the end of the database's
