@@ -119,14 +119,12 @@ void feedDistributed(const BooleanExpression& literal, EncodedClauses& clauses, 
         addClauses(clauses, head, container, [&numbering](int32_t d) { return numbering(d); });
         return;
     }
-    // The clauses in DIMACS literals, in place, before any is added.
-    FlatClauses renumbered = clauses.releaseClauses();
-    const int32_t* const literalOf = dimacs->data();
-    for (int32_t& d : renumbered.literals) d = d < 0 ? -literalOf[magnitude(d)] : literalOf[d];
-    dimacs.reset();
-    // Its numbering is done: the memory goes back before the clauses are added.
+    // Numbered: all but the clauses is freed before they go into the container.
+    const FlatClauses encoded = clauses.releaseClauses();
     clauses = EncodedClauses();
-    addClauses(renumbered, head, container, [](int32_t d) { return int64_t{d}; });
+    const int32_t* const literalOf = dimacs->data();
+    addClauses(encoded, head, container,
+               [literalOf](int32_t d) { return int64_t{d < 0 ? -literalOf[magnitude(d)] : literalOf[d]}; });
 }
 
 }  // namespace

@@ -135,20 +135,25 @@ uint32_t EncodedClauses::noteOccurrences(bool auxiliarySigns) {
     signs_.assign(numbers(), 0);
     auxiliary_slots_.assign(numbers(), kUnmet);
     feed_order_.resize(numbers());
+    // Plain locals: the byte stores could alias the members.
     uint8_t* const signs = signs_.data();
     uint32_t* const firsts = auxiliary_slots_.data();
     uint32_t* const order = feed_order_.data();
+    const int32_t* const literal = literals.data();
+    const size_t* const ends = clauses_.ends.data();
+    const uint32_t lastKept = static_cast<uint32_t>(kept_.size());
+    const uint32_t firstForced = static_cast<uint32_t>(first_forced_);
     // One pass in the order of feeding (clauses from the last, literals
-    // from the first), without a branch per literal: the order of first
-    // occurrence is irregular.
+    // from the first), without a branch on first occurrences, which come
+    // irregularly.
     size_t met = 0;
     size_t end = literals.size();
     for (size_t clause = clauses_.size(); clause-- > 0;) {
-        const size_t begin = clause == 0 ? 0 : clauses_.ends[clause - 1];
+        const size_t begin = clause == 0 ? 0 : ends[clause - 1];
         for (size_t position = begin; position < end; ++position) {
-            const int32_t d = literals[position];
+            const int32_t d = literal[position];
             const uint32_t number = d < 0 ? -d : d;
-            if (isTerm(number)) signs[number] |= signOf(d);
+            if (number <= lastKept || number >= firstForced) signs[number] |= signOf(d);
             const uint32_t first = firsts[number];
             order[met] = number;
             met += first == kUnmet;
@@ -163,13 +168,13 @@ uint32_t EncodedClauses::noteOccurrences(bool auxiliarySigns) {
 
     // The auxiliaries in order of their first positions.
     std::vector<uint64_t> isFirst((literals.size() + 63) / 64, 0);
-    for (size_t number = kept_.size() + 1; number < first_forced_; ++number) {
+    for (size_t number = lastKept + 1; number < firstForced; ++number) {
         if (firsts[number] != kUnmet) isFirst[firsts[number] / 64] |= uint64_t{1} << (firsts[number] % 64);
     }
     uint32_t drawn = 0;
     for (size_t word = 0; word < isFirst.size(); ++word) {
         for (uint64_t bits = isFirst[word]; bits != 0; bits &= bits - 1) {
-            const int32_t d = literals[word * 64 + static_cast<size_t>(__builtin_ctzll(bits))];
+            const int32_t d = literal[word * 64 + static_cast<size_t>(__builtin_ctzll(bits))];
             firsts[d < 0 ? -d : d] = ++drawn;
         }
     }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 #include "expressions/auxiliary_variables.hpp"
@@ -138,20 +139,29 @@ private:
         const std::vector<uint8_t>& signs = encoding.occurrenceSigns();
         auto note = [&](size_t number) {
             if (signs[number] == 0) return;
-            if (encoding.isTerm(number)) {
-                recordTerm(encoding.term(number), signs[number]);
-            } else {
+            if (!encoding.isTerm(number)) {
                 // Only an auxiliary drawn later could share this name.
                 polarity_[encoding.auxiliaryName(number)] |= signs[number];
+            } else if (!unique_names_ || summand_auxiliaries_.count(&termVariable(encoding.term(number))) != 0) {
+                recordTerm(encoding.term(number), signs[number]);
             }
         };
-        // The auxiliaries lie between the kept and the forced terms; with
-        // unique names none can share a name with a variable looked up later.
+        // With unique names only the polarities of this conversion's own
+        // auxiliaries are asked for: among the terms, the summand auxiliaries;
+        // none of the encoding's auxiliaries (between the kept and the forced
+        // terms) can share a name with them.
+        if (unique_names_ && summand_auxiliaries_.empty()) {
+            sink_.addDistributed(literal, std::move(encoding));
+            return;
+        }
         const size_t rest = unique_names_ ? encoding.firstForced() : encoding.keptTerms() + 1;
-        polarity_.reserve(polarity_.size() + encoding.keptTerms() + (signs.size() > rest ? signs.size() - rest : 0));
         for (size_t number = 1; number <= encoding.keptTerms(); ++number) note(number);
         for (size_t number = rest; number < signs.size(); ++number) note(number);
         sink_.addDistributed(literal, std::move(encoding));
+    }
+
+    static const Bool& termVariable(const BooleanExpression& term) {
+        return term.index() == 0 ? *std::get<0>(term) : *std::get<0>(std::get<1>(term)->operand);
     }
 
     // A term literal (a variable or its negation) met with the signs of its
@@ -233,6 +243,7 @@ private:
         const BooleanExpression* b = asBoolean(operand);
         if (b == nullptr || isPlainLiteral(*b)) return;
         BooleanExpression aux = newAux();
+        summand_auxiliaries_.insert(std::get<0>(aux).get());
         definitions.emplace_back(aux, *b);
         operand = aux;
     }
@@ -341,6 +352,9 @@ private:
     const bool unique_names_;
     std::unordered_map<std::string, uint8_t> polarity_;
     NodeAddressCache<uint8_t*> slots_;
+    // The auxiliaries that replaced summands (alive in the definitions and
+    // the comparisons that hold them).
+    std::unordered_set<const Bool*> summand_auxiliaries_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "expression_kit.hpp"
+#include "expressions/auxiliary_variables.hpp"
 #include "expressions/cnf_conversion.hpp"
 #include "expressions/cnf_plus.hpp"
 #include "expressions/full_cnf.hpp"
@@ -39,6 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
     ExprConversions, ExprCnfSemantics,
     ::testing::Values(
         Pipeline{"modref", 400, [](const BooleanExpression& e, NewAuxFn f) { return modref(e, f); }},
+        // The default generator's names are unique, which spares some bookkeeping.
+        Pipeline{"modrefDefaultNames", 400,
+                 [](const BooleanExpression& e, NewAuxFn) { return modref(e, defaultNewAux); }},
         Pipeline{"tseitin", 400,
                  [](const BooleanExpression& e, NewAuxFn f) {
                      return cnfPlusToCnfTseitin(nnfPlusToCnfPlusTseitin(toNnfPlus(removeImplications(e), true), f), f);
