@@ -24,6 +24,14 @@ const void* nodeOf(const IntegerExpression& e) {
     return nullptr;
 }
 
+// Whether an operation node has an operand that is a Boolean expression
+// other than a constant: then it has no constant value.
+bool hasVariableOperand(const IntegerExpression& e) {
+    auto variable = [](const IntegerExpression& operand) { return operand.index() == 1 && !leafValue(operand); };
+    if (e.index() == 2) return variable(std::get<2>(e)->operand);
+    return variable(std::get<3>(e)->lhs) || variable(std::get<3>(e)->rhs);
+}
+
 // Post-order folding; `lookup` finds an already folded node, `store` records one.
 template <typename Arithmetic, typename Lookup, typename Store>
 std::optional<typename Arithmetic::Number> foldWith(const IntegerExpression& root, Lookup lookup, Store store) {
@@ -122,10 +130,12 @@ std::optional<int32_t> constantIntegerValue(const IntegerExpression& expression)
 namespace expressions_detail {
 
 std::optional<int64_t> ConstantFolder::fold(const IntegerExpression& expression) {
-    // A leaf, or a node folded before, needs no walk.
+    // A leaf, a node with a variable (or another Boolean that is no
+    // constant) as an operand, or a node folded before, needs no walk.
     std::optional<FoldedValue> value;
     const void* node = nodeOf(expression);
     if (node == nullptr) return leafValue(expression);
+    if (hasVariableOperand(expression)) return std::nullopt;
     if (const std::optional<FoldedValue>* known = folded_.find(NodeKey{node})) {
         value = *known;
     } else {
