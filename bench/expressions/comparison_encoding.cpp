@@ -5,10 +5,13 @@
 // variable pool). Prints one line per way: the median seconds of the runs,
 // the clauses, and an FNV-1a checksum of the clauses in order. The full
 // conversion draws its auxiliaries from defaultNewAux, as Python's to_cnf.
+// Each way makes one untimed run first; the timings leave out building the
+// constraint, the literal list, the empty formula and the pool.
 //
-//     bench_comparison_encoding [n [k [runs [w]]]]    (defaults 1000 100 5 1)
+//     bench_comparison_encoding [n [k [runs [w [way]]]]]    (defaults 1000 100 5 1 both)
 //
-// With w > 1 the weights are drawn from 1..w (std::mt19937, seed 42).
+// With w > 1 the weights are drawn from 1..w (std::mt19937, seed 42); way is
+// native, modelling or both (in this order, in one process).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -52,6 +55,7 @@ template <typename Run>
 void report(const char* way, int runs, Run run) {
     std::vector<double> seconds;
     Korvanel::CnfFormula formula;
+    run(formula, std::make_shared<DimacsVariablePool>());
     for (int i = 0; i < runs; ++i) {
         formula = Korvanel::CnfFormula();
         auto pool = std::make_shared<DimacsVariablePool>();
@@ -72,6 +76,11 @@ int main(int argc, char** argv) {
     const int32_t k = argc > 2 ? std::atoi(argv[2]) : 100;
     const int runs = std::max(1, argc > 3 ? std::atoi(argv[3]) : 5);
     const int maxWeight = std::max(1, argc > 4 ? std::atoi(argv[4]) : 1);
+    const std::string way = argc > 5 ? argv[5] : "both";
+    if (way != "native" && way != "modelling" && way != "both") {
+        std::fprintf(stderr, "way must be native, modelling or both\n");
+        return 2;
+    }
 
     std::mt19937 random(42);
     std::uniform_int_distribution<int32_t> draw(1, maxWeight);
@@ -87,11 +96,15 @@ int main(int argc, char** argv) {
     }
     const BooleanExpression comparison = LessOrEqual(sum, k);
 
-    report("native", runs, [&](Korvanel::CnfFormula& formula, const std::shared_ptr<DimacsVariablePool>&) {
-        PbEncoder().encode_weighted(literals, weights, k, Korvanel::PbConstraint::OP::LTE, formula);
-    });
-    report("modelling", runs, [&](Korvanel::CnfFormula& formula, const std::shared_ptr<DimacsVariablePool>& pool) {
-        add_to_container(comparison, FullCnfTransformer{defaultNewAux}, formula, pool);
-    });
+    if (way != "modelling") {
+        report("native", runs, [&](Korvanel::CnfFormula& formula, const std::shared_ptr<DimacsVariablePool>&) {
+            PbEncoder().encode_weighted(literals, weights, k, Korvanel::PbConstraint::OP::LTE, formula);
+        });
+    }
+    if (way != "native") {
+        report("modelling", runs, [&](Korvanel::CnfFormula& formula, const std::shared_ptr<DimacsVariablePool>& pool) {
+            add_to_container(comparison, FullCnfTransformer{defaultNewAux}, formula, pool);
+        });
+    }
     return 0;
 }
