@@ -43,6 +43,7 @@ const ReadCase kReadCases[] = {
     {"basic", "p cnf 2 2\n1 -2 0\n2 0\n", "1 -2 0;2 0;", "1 -2 0;2 0;"},
     {"crlf", "c x\r\np cnf 2 2\r\n1 -2 0\r\n2 0\r\n", "1 -2 0;2 0;", "1 -2 0;2 0;"},
     {"cr_inside_token", "p cnf 12 1\n1\r2 0\n", "12 0;", "1 2 0;"},
+    {"blank_line_before_header", " \t\r\np cnf 1 1\n1 0\n", "1 0;", "1 0;"},
     {"no_final_newline", "p cnf 2 1\n1 2 0", "1 2 0;", "1 2 0;"},
     {"empty", "", " ! " + kMissingHeader, ""},
     {"comments_only", "c a\nc b\n\n", " ! " + kMissingHeader, ""},
