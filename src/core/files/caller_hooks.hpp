@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace Korvanel::file_formats {
@@ -14,10 +15,11 @@ public:
     // caller's lock (if it holds one) released meanwhile.
     virtual void runUnlocked(const std::function<void()>& work) const { work(); }
 
-    // Called on the caller's thread, without the caller's lock, while the
-    // operation waits (on a pipe, on a FIFO's other end, on its decompression
-    // thread): every kInterruptionCheckMs and after a wait was cut short by a
-    // signal. It throws to end the operation.
+    // Called on the caller's thread, with or without the caller's lock, while
+    // the operation waits (on a pipe, on a FIFO's other end, on its
+    // decompression thread): every kInterruptionCheckMs and after a wait was
+    // cut short by a signal; and between blocks of work that does not wait,
+    // at most every kInterruptionCheckMs. It throws to end the operation.
     virtual void checkInterruption() const {}
 
     // Whether checkInterruption does anything, so that waits wake up for it.
@@ -28,5 +30,25 @@ inline constexpr int kInterruptionCheckMs = 50;
 
 // Hooks that do nothing.
 const CallerHooks& noCallerHooks() noexcept;
+
+// Runs a caller's interruption check between blocks of work, at most every
+// kInterruptionCheckMs.
+class PeriodicInterruptionCheck {
+public:
+    explicit PeriodicInterruptionCheck(const CallerHooks& caller)
+        : caller_(caller), last_(std::chrono::steady_clock::now()) {}
+
+    void operator()() {
+        if (!caller_.checksInterruption()) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < std::chrono::milliseconds(kInterruptionCheckMs)) return;
+        last_ = now;
+        caller_.checkInterruption();
+    }
+
+private:
+    const CallerHooks& caller_;
+    std::chrono::steady_clock::time_point last_;
+};
 
 }  // namespace Korvanel::file_formats

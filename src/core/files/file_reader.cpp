@@ -106,6 +106,7 @@ struct FileReader::Impl {
 
     // The next block of text from the thread, or decoded on this thread.
     TextBlock fetch() {
+        checkInterruption();
         if (thread) return thread->next(*caller);
         if (ended) return TextBlock{};
         // Plain text from a regular file needs no more room than the file.
@@ -121,6 +122,7 @@ struct FileReader::Impl {
 
     fs::path path;
     const CallerHooks* caller;
+    PeriodicInterruptionCheck checkInterruption{*caller};
     detail::RawInput input;
     CompressionFormat format;
     std::unique_ptr<detail::Decoder> decoder;

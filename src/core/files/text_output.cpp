@@ -41,6 +41,7 @@ void TextOutput::writeOut() {
     const std::size_t used = static_cast<std::size_t>(position_ - buffer_.get());
     caller_.runUnlocked([&] { writer_->write(buffer_.get(), used); });
     position_ = buffer_.get();
+    checkInterruption_();
 }
 
 void TextOutput::finish() {

@@ -72,6 +72,7 @@ private:
     void writeOut();
 
     const file_formats::CallerHooks& caller_;
+    file_formats::PeriodicInterruptionCheck checkInterruption_{caller_};
     std::optional<file_formats::FileWriter> writer_;
     std::unique_ptr<char[]> buffer_;
     char* position_ = nullptr;
