@@ -2,7 +2,6 @@
 
 #include "core/files/dimacs_cnf.hpp"
 #include "core/files/dimacs_wcnf.hpp"
-#include "python/clause_delivery.hpp"
 #include "python/interpreter_hooks.hpp"
 
 #include <nanobind/stl/filesystem.h>
@@ -63,29 +62,14 @@ constexpr const char *kLoadWcnfDocHead =
 
 using korvanel_python::InterpreterHooks;
 
-// Runs `load` without the interpreter lock; the clauses it passes to
-// `delivery` reach the container with the lock held, those read before an
-// error too.
-template <typename Delivery, typename Load>
-void loadUnlocked(const Delivery &delivery, Load &&load) {
-    try {
-        nb::gil_scoped_release unlocked;
-        load();
-    } catch (...) {
-        delivery.deliver();
-        throw;
-    }
-    delivery.deliver();
-}
-
+// The reading runs without the interpreter lock; the clauses reach the
+// container, which may be a Python object, with the lock held.
 void load_cnf(const std::filesystem::path &filename, Korvanel::ClauseContainer &container, bool strict) {
-    korvanel_python::LockedClauseDelivery delivery(container);
-    loadUnlocked(delivery, [&] { Korvanel::dimacs::loadCnf(filename, delivery, strict, InterpreterHooks()); });
+    Korvanel::dimacs::loadCnf(filename, container, strict, InterpreterHooks());
 }
 
 void load_wcnf(const std::filesystem::path &filename, Korvanel::WClauseContainer &container, bool strict) {
-    korvanel_python::LockedWClauseDelivery delivery(container);
-    loadUnlocked(delivery, [&] { Korvanel::dimacs::loadWcnf(filename, delivery, strict, InterpreterHooks()); });
+    Korvanel::dimacs::loadWcnf(filename, container, strict, InterpreterHooks());
 }
 
 void write_cnf(const Korvanel::CnfFormula &formula, const std::filesystem::path &filepath,

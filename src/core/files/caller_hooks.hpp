@@ -36,18 +36,18 @@ const CallerHooks& noCallerHooks() noexcept;
 class PeriodicInterruptionCheck {
 public:
     explicit PeriodicInterruptionCheck(const CallerHooks& caller)
-        : caller_(caller), last_(std::chrono::steady_clock::now()) {}
+        : caller_(&caller), last_(std::chrono::steady_clock::now()) {}
 
     void operator()() {
-        if (!caller_.checksInterruption()) return;
+        if (!caller_->checksInterruption()) return;
         const auto now = std::chrono::steady_clock::now();
         if (now - last_ < std::chrono::milliseconds(kInterruptionCheckMs)) return;
         last_ = now;
-        caller_.checkInterruption();
+        caller_->checkInterruption();
     }
 
 private:
-    const CallerHooks& caller_;
+    const CallerHooks* caller_;
     std::chrono::steady_clock::time_point last_;
 };
 

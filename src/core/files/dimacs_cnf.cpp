@@ -6,6 +6,7 @@
 #include "core/files/file_writer.hpp"
 #include "core/files/header_matcher.hpp"
 #include "core/files/literal_checker.hpp"
+#include "core/files/reader_thread.hpp"
 #include "core/files/text_blocks.hpp"
 #include "core/files/text_output.hpp"
 
@@ -124,12 +125,14 @@ void readCnf(file_formats::FileReader& file, ClauseContainer& container, bool dr
 
 void loadCnf(const std::filesystem::path& path, ClauseContainer& container, bool strict,
              const file_formats::CallerHooks& caller) {
-    file_formats::FileReader file(path, caller);
-    if (strict) {
-        readCnf<StrictCnfReader>(file, container, /*dropCarriageReturns=*/true);
-    } else {
-        readCnf<LenientCnfReader>(file, container, /*dropCarriageReturns=*/false);
-    }
+    file_formats::FileReader file = detail::openUnlocked(path, caller);
+    detail::readInto<ClauseContainer>(file, container, caller, [&](ClauseContainer& into) {
+        if (strict) {
+            readCnf<StrictCnfReader>(file, into, /*dropCarriageReturns=*/true);
+        } else {
+            readCnf<LenientCnfReader>(file, into, /*dropCarriageReturns=*/false);
+        }
+    });
 }
 
 void writeCnf(const CnfFormula& formula, const std::filesystem::path& path,

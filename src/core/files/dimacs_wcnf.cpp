@@ -5,6 +5,7 @@
 #include "core/files/file_reader.hpp"
 #include "core/files/header_matcher.hpp"
 #include "core/files/literal_checker.hpp"
+#include "core/files/reader_thread.hpp"
 #include "core/files/text_blocks.hpp"
 #include "core/files/text_output.hpp"
 #include "core/files/weight_token.hpp"
@@ -160,12 +161,14 @@ void putClauses(detail::TextOutput& out, const WcnfFormula& formula, HardPrefix 
 
 void loadWcnf(const std::filesystem::path& path, WClauseContainer& container, bool strict,
               const file_formats::CallerHooks& caller) {
-    file_formats::FileReader file(path, caller);
-    if (strict) {
-        readWcnf<true>(file, container);
-    } else {
-        readWcnf<false>(file, container);
-    }
+    file_formats::FileReader file = detail::openUnlocked(path, caller);
+    detail::readInto<WClauseContainer>(file, container, caller, [&](WClauseContainer& into) {
+        if (strict) {
+            readWcnf<true>(file, into);
+        } else {
+            readWcnf<false>(file, into);
+        }
+    });
 }
 
 void writeOriginalWcnf(const WcnfFormula& formula, const std::filesystem::path& path,

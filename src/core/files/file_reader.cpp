@@ -15,9 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Compressed files up to this size are decompressed on the caller's thread:
+// Files up to this size are read and decompressed on the caller's thread:
 // starting a thread would cost more than it saves.
-constexpr std::size_t kThreadThreshold = 64 * 1024;
+constexpr std::size_t kSmallFile = 64 * 1024;
 
 struct Magic {
     CompressionFormat format;
@@ -95,7 +95,7 @@ struct FileReader::Impl {
                 detail::Wait{&hooks}),
           format(detect(input.head(), input.headSize())),
           decoder(detail::makeDecoder(format, input)) {
-        if (isCompressed(format) && (input.mayWait() || input.knownSize() > kThreadThreshold)) {
+        if (isCompressed(format) && !isSmall()) {
             thread = std::make_unique<detail::DecompressionThread>(*decoder, input);
         }
         stream.exceptions(std::ios::badbit);
@@ -103,6 +103,14 @@ struct FileReader::Impl {
 
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
+
+    bool isSmall() const { return !input.mayWait() && input.knownSize() <= kSmallFile; }
+
+    void moveToHelperThread(const CallerHooks& hooks, int stopFd) {
+        caller = &hooks;
+        checkInterruption = PeriodicInterruptionCheck(hooks);
+        if (!thread) input.setWait(detail::Wait{&hooks, stopFd});
+    }
 
     // The next block of text from the thread, or decoded on this thread.
     TextBlock fetch() {
@@ -157,6 +165,12 @@ std::size_t FileReader::read(char* data, std::size_t size) {
 }
 
 TextBlock FileReader::nextBlock() { return impl().text.take(); }
+
+bool FileReader::isSmall() const { return impl().isSmall(); }
+
+void FileReader::moveToHelperThread(const CallerHooks& hooks, int stopFd) {
+    impl().moveToHelperThread(hooks, stopFd);
+}
 
 CompressionFormat FileReader::format() const { return impl().format; }
 

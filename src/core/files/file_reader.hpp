@@ -45,6 +45,15 @@ public:
     // An empty block at the end of the text.
     TextBlock nextBlock();
 
+    // A regular file of at most 64 KiB: reading it never waits and takes
+    // less than starting a thread would.
+    bool isSmall() const;
+
+    // From now on the reader is read on a helper thread: its waits run
+    // `hooks` instead of the caller's and also end (StopRequested) once
+    // `stopFd` becomes readable.
+    void moveToHelperThread(const CallerHooks& hooks, int stopFd);
+
     // The detected compression (UNKNOWN for plain text without known first bytes).
     CompressionFormat format() const;
     const std::filesystem::path& path() const;

@@ -24,16 +24,10 @@ std::string render(const CnfFormula& formula, const std::string& error) {
     return error.empty() ? text : text + " ! " + error;
 }
 
-std::string readText(const std::string& content, bool strict) {
-    TempDir dir;
-    writeBytes(dir / "f.cnf", content);
+std::string readText(const std::string& content, bool strict, Source source = Source::File) {
     CnfFormula formula;
-    std::string error;
-    try {
-        loadCnf(dir / "f.cnf", formula, strict);
-    } catch (...) {
-        error = describe(std::current_exception());
-    }
+    const std::string error =
+        readFrom(source, content, [&](const fs::path& path) { loadCnf(path, formula, strict); });
     return render(formula, error);
 }
 
@@ -106,10 +100,13 @@ const ReadCase kReadCases[] = {
 
 class CnfReading : public testing::TestWithParam<ReadCase> {};
 
+// Also split at every byte: tokens and lines run across the reader's blocks.
 TEST_P(CnfReading, StrictAndLenient) {
     const ReadCase& c = GetParam();
-    EXPECT_EQ(readText(c.content, true), c.strict);
-    EXPECT_EQ(readText(c.content, false), c.lenient);
+    for (const Source source : {Source::File, Source::ByteByByteFifo}) {
+        EXPECT_EQ(readText(c.content, true, source), c.strict) << sourceName(source);
+        EXPECT_EQ(readText(c.content, false, source), c.lenient) << sourceName(source);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CnfReading, testing::ValuesIn(kReadCases), caseName);

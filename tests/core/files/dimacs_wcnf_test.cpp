@@ -32,16 +32,11 @@ public:
     std::string calls;
 };
 
-std::string readText(const std::string& content, bool strict) {
-    TempDir dir;
-    writeBytes(dir / "f.wcnf", content);
+std::string readText(const std::string& content, bool strict, Source source = Source::File) {
     Recorder recorder;
-    try {
-        loadWcnf(dir / "f.wcnf", recorder, strict);
-    } catch (...) {
-        return recorder.calls + " ! " + describe(std::current_exception());
-    }
-    return recorder.calls;
+    const std::string error =
+        readFrom(source, content, [&](const fs::path& path) { loadWcnf(path, recorder, strict); });
+    return error.empty() ? recorder.calls : recorder.calls + " ! " + error;
 }
 
 const std::string kBeforeHeader = "runtime_error: content starts before the header";
@@ -104,10 +99,13 @@ const ReadCase kReadCases[] = {
 
 class WcnfReading : public testing::TestWithParam<ReadCase> {};
 
+// Also split at every byte: tokens and lines run across the reader's blocks.
 TEST_P(WcnfReading, StrictAndLenient) {
     const ReadCase& c = GetParam();
-    EXPECT_EQ(readText(c.content, true), c.strict);
-    EXPECT_EQ(readText(c.content, false), c.lenient);
+    for (const Source source : {Source::File, Source::ByteByByteFifo}) {
+        EXPECT_EQ(readText(c.content, true, source), c.strict) << sourceName(source);
+        EXPECT_EQ(readText(c.content, false, source), c.lenient) << sourceName(source);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WcnfReading, testing::ValuesIn(kReadCases), caseName);
