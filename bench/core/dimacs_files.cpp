@@ -8,12 +8,12 @@
 // directory (removed at the end) inside `directory` (default: the system
 // temp dir).
 //
-// Loads: wall seconds, the median of three runs when one run takes less than
-// a second (ours and the tool alternate). "ours" loads into a CnfFormula or
-// WcnfFormula (destruction not included); "reader" into a container that
-// only counts and hashes; the tool decompresses the same file (wc -w for
-// plain text). The checksum hashes every clause delivered, in order, with its
-// weight.
+// Loads: wall seconds, the median of three rounds when a load takes less than
+// 2.5 seconds (a round runs the strict load, the lenient load and the tool,
+// one after the other). "ours" loads into a CnfFormula or WcnfFormula
+// (destruction not included); the tool decompresses the same file (wc -w for
+// plain text). The checksum hashes the clauses loaded, in order, with their
+// weights (soft clauses first, then hard ones).
 // Writes: "ours" writes the formula, the tool compresses our plain text at the
 // same level. Plain writes are timed in wall seconds; compressed ones, the
 // slow part, run in parallel processes and are timed in CPU seconds each. The
@@ -68,6 +68,13 @@ const Format kFormats[] = {
 
 constexpr double kWriteGoal = 1.5;
 
+const Format& formatOf(CompressionFormat format) {
+    for (const Format& f : kFormats) {
+        if (f.format == format) return f;
+    }
+    throw std::logic_error("no such format");
+}
+
 double seconds(const std::function<void()>& task) {
     const auto start = std::chrono::steady_clock::now();
     task();
@@ -109,51 +116,45 @@ std::uint64_t fileChecksum(const fs::path& path) {
     return hash.value;
 }
 
-// Counts and hashes what a reader delivers without storing it.
-struct CountingCnf : Korvanel::ClauseContainer {
-    std::size_t clauses = 0;
+std::uint64_t checksum(const Korvanel::CnfFormula& formula) {
     Hash hash;
-    std::uint64_t max_var() const override { return 0; }
-    void set_minimum_var(std::uint64_t) override {}
-    void add_clause(const Korvanel::Clause& clause) override {
-        ++clauses;
+    for (const Korvanel::Clause& clause : formula.clauses()) {
         for (const auto literal : clause) hash.add(static_cast<std::uint64_t>(literal));
         hash.add(0);
     }
-};
+    return hash.value;
+}
 
-struct CountingWcnf : Korvanel::WClauseContainer {
-    std::size_t clauses = 0;
+std::uint64_t checksum(const Korvanel::WcnfFormula& formula) {
     Hash hash;
-    std::uint64_t max_var() const override { return 0; }
-    void set_minimum_var(std::uint64_t) override {}
-    void add_clause(const Korvanel::Clause& clause, Korvanel::Weight weight) override {
-        ++clauses;
-        hash.add(Korvanel::is_hard(weight) ? ~std::uint64_t{0} : std::get<0>(weight));
+    for (const auto& [weight, clause] : formula.soft_clauses()) {
+        hash.add(weight);
         for (const auto literal : clause) hash.add(static_cast<std::uint64_t>(literal));
         hash.add(0);
     }
-};
+    for (const Korvanel::Clause& clause : formula.hard_clauses()) {
+        hash.add(~std::uint64_t{0});
+        for (const auto literal : clause) hash.add(static_cast<std::uint64_t>(literal));
+        hash.add(0);
+    }
+    return hash.value;
+}
 
 // ---- the table ----
 
 void header() {
-    std::printf("| %-34s | %7s | %8s | %-24s | %7s | %5s | %4s | %-4s | %-16s |\n", "operation", "ours s",
-                "reader s", "tool", "tool s", "ratio", "goal", "", "checksum");
-    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(9, '-').c_str(),
-                std::string(10, '-').c_str(), std::string(26, '-').c_str(), std::string(9, '-').c_str(),
-                std::string(7, '-').c_str(), std::string(6, '-').c_str(), std::string(6, '-').c_str(),
-                std::string(18, '-').c_str());
+    std::printf("| %-34s | %7s | %-24s | %7s | %5s | %4s | %-4s | %-16s |\n", "operation", "ours s", "tool",
+                "tool s", "ratio", "goal", "", "checksum");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(9, '-').c_str(),
+                std::string(26, '-').c_str(), std::string(9, '-').c_str(), std::string(7, '-').c_str(),
+                std::string(6, '-').c_str(), std::string(6, '-').c_str(), std::string(18, '-').c_str());
 }
 
-// `reader` < 0: no reader column.
-void row(const std::string& what, double ours, double reader, const std::string& tool, double theirs,
-         double goal, std::uint64_t checksum) {
+void row(const std::string& what, double ours, const std::string& tool, double theirs, double goal,
+         std::uint64_t checksum) {
     const double ratio = ours / theirs;
-    char alone[16] = "";
-    if (reader >= 0) std::snprintf(alone, sizeof alone, "%.3f", reader);
-    std::printf("| %-34s | %7.3f | %8s | %-24s | %7.3f | %5.2f | %4.2f | %-4s | %016llx |\n", what.c_str(), ours,
-                alone, tool.c_str(), theirs, ratio, goal, ratio <= goal ? "ok" : "MISS",
+    std::printf("| %-34s | %7.3f | %-24s | %7.3f | %5.2f | %4.2f | %-4s | %016llx |\n", what.c_str(), ours,
+                tool.c_str(), theirs, ratio, goal, ratio <= goal ? "ok" : "MISS",
                 static_cast<unsigned long long>(checksum));
     std::fflush(stdout);
 }
@@ -290,50 +291,42 @@ std::string toolCompression(const Format& f, const Kind& kind, const fs::path& o
     return std::string(f.compress) + " < " + kind.plain.string() + " > " + output.string();
 }
 
-// One load of `file`; returns the clauses loaded.
-std::size_t loadInto(const Kind& kind, const fs::path& file, bool strict) {
+// One load of `file`, timed; its checksum is taken afterwards.
+double timedLoad(const Kind& kind, const fs::path& file, bool strict, std::uint64_t& sum) {
+    std::size_t clauses = 0;
+    double time = 0;
     if (kind.weighted) {
         Korvanel::WcnfFormula loaded;
-        Korvanel::dimacs::loadWcnf(file, loaded, strict);
-        return loaded.soft_clauses().size() + loaded.hard_clauses().size();
+        time = seconds([&] { Korvanel::dimacs::loadWcnf(file, loaded, strict); });
+        clauses = loaded.soft_clauses().size() + loaded.hard_clauses().size();
+        sum = checksum(loaded);
+    } else {
+        Korvanel::CnfFormula loaded;
+        time = seconds([&] { Korvanel::dimacs::loadCnf(file, loaded, strict); });
+        clauses = loaded.clauses().size();
+        sum = checksum(loaded);
     }
-    Korvanel::CnfFormula loaded;
-    Korvanel::dimacs::loadCnf(file, loaded, strict);
-    return loaded.clauses().size();
+    if (clauses != kind.clauses) std::cerr << "wrong clause count\n";
+    return time;
 }
 
-std::uint64_t readerChecksum(const Kind& kind, const fs::path& file, bool strict, double& time) {
-    if (kind.weighted) {
-        CountingWcnf counted;
-        time = seconds([&] { Korvanel::dimacs::loadWcnf(file, counted, strict); });
-        if (counted.clauses != kind.clauses) std::cerr << "wrong clause count\n";
-        return counted.hash.value;
-    }
-    CountingCnf counted;
-    time = seconds([&] { Korvanel::dimacs::loadCnf(file, counted, strict); });
-    if (counted.clauses != kind.clauses) std::cerr << "wrong clause count\n";
-    return counted.hash.value;
-}
-
-// Ours and the tool, alternating; medians of three when a run is short.
+// Rounds of the strict load, the lenient load and the tool; three rounds
+// when a load takes less than 2.5 seconds.
 void loadRows(const Kind& kind, const Format& f) {
     const fs::path file = fileOf(kind, f);
     const std::string tool = std::string(f.decompress) + " " + file.string() + " > /dev/null";
-    for (const bool strict : {true, false}) {
-        std::vector<double> ours;
-        std::vector<double> theirs;
-        for (int run = 0; run < 3; ++run) {
-            ours.push_back(seconds([&] {
-                if (loadInto(kind, file, strict) != kind.clauses) std::cerr << "wrong clause count\n";
-            }));
-            theirs.push_back(seconds([&] { runCommand(tool); }));
-            if (ours.back() > 1.0) break;
-        }
-        double alone = 0;
-        const std::uint64_t checksum = readerChecksum(kind, file, strict, alone);
-        row(kind.loadLabel + (strict ? " strict " : " lenient ") + f.name, median(ours), alone, f.decompress,
-            median(theirs), f.loadGoal, checksum);
+    std::vector<double> strict;
+    std::vector<double> lenient;
+    std::vector<double> theirs;
+    std::uint64_t sums[2] = {};
+    for (int round = 0; round < 3; ++round) {
+        strict.push_back(timedLoad(kind, file, true, sums[0]));
+        lenient.push_back(timedLoad(kind, file, false, sums[1]));
+        theirs.push_back(seconds([&] { runCommand(tool); }));
+        if (strict.front() > 2.5) break;
     }
+    row(kind.loadLabel + " strict " + f.name, median(strict), f.decompress, median(theirs), f.loadGoal, sums[0]);
+    row(kind.loadLabel + " lenient " + f.name, median(lenient), f.decompress, median(theirs), f.loadGoal, sums[1]);
 }
 
 void printTitle(const std::string& title) { std::printf("\n%s\n\n", title.c_str()); }
@@ -416,15 +409,17 @@ int main(int argc, char** argv) {
                                       seconds([&] { runCommand(toolCompression(plain, kind, toolOutput)); })};
         }
         std::vector<WriteJob> jobs;
-        for (const Format& f : kFormats) {
-            if (f.format == CompressionFormat::NONE) continue;
+        // The slowest compressions first, so that the parallel writes end together.
+        for (const CompressionFormat slowestFirst :
+             {CompressionFormat::XZ, CompressionFormat::BZIP2, CompressionFormat::GZIP, CompressionFormat::ZSTD}) {
+            const Format& f = formatOf(slowestFirst);
             for (const Kind& kind : kinds) {
                 const fs::path file = fileOf(kind, f);
                 jobs.push_back({kind.writeLabel + " " + f.name, [&kind, &f, file] { kind.write(file, f.format); },
                                 toolCompression(f, kind, file.string() + ".tool"), file});
             }
         }
-        const unsigned parallel = std::max(1u, std::thread::hardware_concurrency() / 2);
+        const unsigned parallel = std::max(2u, std::thread::hardware_concurrency()) - 1;
         const double writing = seconds([&] { runWriteJobs(jobs, parallel); });
         for (const WriteJob& job : jobs) fs::remove(job.output.string() + ".tool");
 
@@ -434,13 +429,13 @@ int main(int argc, char** argv) {
                        std::to_string(bytes / 100000 / 10.0).substr(0, 5) + " MB of text");
             header();
             const auto [ours, tool] = plainWrites[kind.name];
-            row(kind.writeLabel + " plain", ours, -1, plain.compress, tool, kWriteGoal, fileChecksum(kind.plain));
+            row(kind.writeLabel + " plain", ours, plain.compress, tool, kWriteGoal, fileChecksum(kind.plain));
             loadRows(kind, plain);
             for (const Format& f : kFormats) {
                 if (f.format == CompressionFormat::NONE) continue;
                 for (const WriteJob& job : jobs) {
                     if (job.output != fileOf(kind, f)) continue;
-                    row(job.label + " (cpu)", job.oursCpu, -1, f.compress, job.toolCpu, kWriteGoal,
+                    row(job.label + " (cpu)", job.oursCpu, f.compress, job.toolCpu, kWriteGoal,
                         fileChecksum(job.output));
                 }
                 loadRows(kind, f);

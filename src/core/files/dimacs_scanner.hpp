@@ -24,8 +24,10 @@ enum class LineKind {
 //   void integer(std::int64_t value)                an integer token of width Reader::Integer
 //   void headerPiece(const char* b, const char* e)  the bytes of a Header line, piece by piece,
 //   void headerEnd()                                then its end
-//   void weightPiece(const char* b, const char* e)  the same for the token that starts a
-//   void weightEnd()                                Weight line (when Reader::kWeighted)
+//   void weight(const char* b, const char* e)       the token that starts a Weight line (when
+//                                                   Reader::kWeighted), whole, or else
+//   void weightPiece(const char* b, const char* e)  piece by piece when it runs across blocks,
+//   void weightEnd()                                then its end
 // A line that is empty or holds only blanks is skipped. Lines and tokens may
 // run across blocks; between blocks only the unfinished token is kept (an
 // integer's sign and value so far, the header's or weight's bytes in the
@@ -114,9 +116,15 @@ private:
         if constexpr (Reader::kWeighted) {
             const char* q = p;
             while (!isBlank(*q) && *q != '\n') ++q;
-            reader_.weightPiece(p, q);
-            if (q == end) return nullptr;
-            reader_.weightEnd();
+            if (q != end && !weightInPieces_) {
+                reader_.weight(p, q);
+            } else {
+                reader_.weightPiece(p, q);
+                weightInPieces_ = true;
+                if (q == end) return nullptr;
+                reader_.weightEnd();
+                weightInPieces_ = false;
+            }
             mode_ = Mode::Integers;
             return q;
         } else {
@@ -192,6 +200,7 @@ private:
 
     Reader& reader_;
     Mode mode_ = Mode::LineStart;
+    bool weightInPieces_ = false;  // a weight token runs across blocks
     bool partial_ = false;  // an integer token runs on into the next block
     bool partialNegative_ = false;
     bool partialHasDigits_ = false;

@@ -38,9 +38,7 @@ public:
                 return LineKind::Header;
             }
         }
-        if (!clauseStart_) return LineKind::Integers;
-        token_.reset(top_);
-        return LineKind::Weight;
+        return clauseStart_ ? LineKind::Weight : LineKind::Integers;
     }
 
     void headerPiece(const char* begin, const char* end) {
@@ -57,10 +55,20 @@ public:
         headerForm_ = true;
     }
 
-    void weightPiece(const char* begin, const char* end) { token_.feed(begin, end); }
+    void weight(const char* begin, const char* end) {
+        weight_ = detail::WeightToken::evaluate(begin, end, top_, Strict);
+        clauseStart_ = false;
+    }
+
+    void weightPiece(const char* begin, const char* end) {
+        if (!tokenStarted_) token_.reset(top_);
+        tokenStarted_ = true;
+        token_.feed(begin, end);
+    }
 
     void weightEnd() {
         weight_ = token_.value(Strict);
+        tokenStarted_ = false;
         clauseStart_ = false;
     }
 
@@ -99,7 +107,8 @@ private:
     bool headerForm_ = false;
     std::uint64_t headerVariables_ = 0;
     std::uint64_t headerClauses_ = 0;
-    detail::WeightToken token_;
+    detail::WeightToken token_;  // a weight token that runs across blocks
+    bool tokenStarted_ = false;
     Weight weight_{std::in_place_index<0>, 0};
     bool clauseStart_ = true;
     Clause clause_;

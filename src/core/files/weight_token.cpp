@@ -2,9 +2,29 @@
 
 #include "core/files/dimacs_text.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace Korvanel::dimacs::detail {
+
+Weight WeightToken::evaluate(const char* begin, const char* end, const std::string& top, bool strict) {
+    const auto size = static_cast<std::size_t>(end - begin);
+    if (size == top.size() && std::memcmp(begin, top.data(), size) == 0) {
+        return Weight(SPECIAL_WEIGHTS::TOP_WEIGHT);
+    }
+    // Plain digits that cannot overflow: the common case.
+    if (size > 0 && size <= 19) {
+        std::uint64_t value = 0;
+        const char* p = begin;
+        while (p != end && isDigit(*p)) value = value * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        if (p == end) return Weight(std::in_place_index<0>, value);
+    }
+    WeightToken token;
+    token.reset(top);
+    token.feed(begin, end);
+    return token.value(strict);
+}
 
 void WeightToken::reset(const std::string& top) {
     top_ = &top;
@@ -20,9 +40,6 @@ void WeightToken::reset(const std::string& top) {
 }
 
 void WeightToken::take(char c) {
-    if (shown_.size() < kShownBytes) shown_.push_back(c);
-    equalsTop_ = equalsTop_ && length_ < top_->size() && (*top_)[length_] == c;
-    ++length_;
     const bool digit = isDigit(c);
     digitsOnly_ = digitsOnly_ && digit;
     switch (stage_) {
@@ -50,6 +67,11 @@ void WeightToken::take(char c) {
 }
 
 void WeightToken::feed(const char* begin, const char* end) {
+    const auto size = static_cast<std::size_t>(end - begin);
+    if (shown_.size() < kShownBytes) shown_.append(begin, std::min(size, kShownBytes - shown_.size()));
+    equalsTop_ = equalsTop_ && length_ + size <= top_->size() &&
+                 std::memcmp(top_->data() + length_, begin, size) == 0;
+    length_ += size;
     for (; begin != end; ++begin) take(*begin);
 }
 

@@ -14,6 +14,9 @@ namespace Korvanel::dimacs::detail {
 // message.
 class WeightToken {
 public:
+    // The weight of a whole token at once, by the rules of value().
+    static Weight evaluate(const char* begin, const char* end, const std::string& top, bool strict);
+
     // Starts a token; `top` (the text that marks a hard clause) must outlive it.
     void reset(const std::string& top);
     void feed(const char* begin, const char* end);

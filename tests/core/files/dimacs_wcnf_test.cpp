@@ -165,6 +165,37 @@ TEST(WcnfWriting, HeaderFormRefusesATopWeightThatWouldWrap) {
     }
 }
 
+TEST(WcnfWriting, TheLiteralZeroIsRefusedNamingHardOrSoft) {
+    struct Case {
+        Clause clause;
+        Weight weight;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{0, 2}, kHard, "The hard clause at index 1 holds the literal 0"},
+        {{-5, 0}, soft(7), "The soft clause at index 2 holds the literal 0"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        WcnfFormula formula = sampleFormula();
+        formula.add_clause(c.clause, c.weight);
+        writeBytes(dir / "kept.wcnf", "old\n");
+        for (const bool original : {false, true}) {
+            try {
+                if (original) {
+                    writeOriginalWcnf(formula, dir / "kept.wcnf", CompressionFormat::NONE);
+                } else {
+                    writeRevisedWcnf(formula, dir / "kept.wcnf", CompressionFormat::NONE);
+                }
+                FAIL() << "a clause holding 0 was written";
+            } catch (const std::invalid_argument& error) {
+                EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+            }
+            EXPECT_EQ(readBytes(dir / "kept.wcnf"), "old\n");
+        }
+    }
+}
+
 WcnfFormula randomFormula(std::size_t clauses, unsigned seed) {
     std::mt19937_64 rng(seed);
     WcnfFormula formula;

@@ -2,6 +2,7 @@
 
 // Temporary files, raw bytes and exception descriptions for the file tests.
 
+#include "core/files/caller_hooks.hpp"
 #include "core/files/file_writer.hpp"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,31 @@ private:
     fs::path path_;
     std::thread thread_;
 };
+
+// Caller hooks whose interruption check throws Interrupted from its
+// `throwAt`-th call on; they count the calls.
+struct Interrupted : std::runtime_error {
+    Interrupted() : std::runtime_error("interrupted") {}
+};
+
+class InterruptingHooks : public Korvanel::file_formats::CallerHooks {
+public:
+    explicit InterruptingHooks(int throwAt) : throwAt_(throwAt) {}
+    void checkInterruption() const override {
+        if (++checks_ >= throwAt_) throw Interrupted();
+    }
+    bool checksInterruption() const override { return true; }
+    int checks() const { return checks_; }
+
+private:
+    int throwAt_;
+    mutable std::atomic<int> checks_{0};
+};
+
+// The number of threads of this process.
+inline std::size_t threadCount() {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
 
 // Where a test text is read from.
 enum class Source { File, ByteByByteFifo };
