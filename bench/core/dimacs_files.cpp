@@ -442,8 +442,7 @@ int main(int argc, char** argv) {
             }
         }
         const double scan = seconds([&] {
-            Korvanel::dimacs::detail::refuseZeroLiterals(
-                cnf.clauses(), "clause", [](const Korvanel::Clause& c) -> const Korvanel::Clause& { return c; });
+            Korvanel::dimacs::detail::refuseZeroLiterals(cnf.clauses(), "clause");
         });
         std::printf("\nThe check for the literal 0 before writing the CNF: %.3f s (%.0f%% of its plain write)\n", scan,
                     100 * scan / plainWrites["CNF"].first);

@@ -3,7 +3,7 @@
 #include "core/files/caller_hooks.hpp"
 #include "core/files/decoder.hpp"
 #include "core/files/producer_thread.hpp"
-#include "core/files/text_block.hpp"
+#include "core/files/block_buffer.hpp"
 
 #include <cstddef>
 

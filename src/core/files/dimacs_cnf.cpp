@@ -137,7 +137,7 @@ void loadCnf(const std::filesystem::path& path, ClauseContainer& container, bool
 
 void writeCnf(const CnfFormula& formula, const std::filesystem::path& path,
               file_formats::CompressionFormat compression, const file_formats::CallerHooks& caller) {
-    detail::refuseZeroLiterals(formula.clauses(), "clause", [](const Clause& clause) -> const Clause& { return clause; });
+    detail::refuseZeroLiterals(formula.clauses(), "clause");
     detail::TextOutput out(path, compression, caller);
     out.put("p cnf ");
     out.putNumber(formula.max_var());

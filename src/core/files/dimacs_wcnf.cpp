@@ -138,8 +138,7 @@ void checkTopWeightFits(const WcnfFormula& formula) {
 void refuseZeroLiterals(const WcnfFormula& formula) {
     detail::refuseZeroLiterals(formula.soft_clauses(), "soft clause",
                                [](const WcnfFormula::SoftClause& soft) -> const Clause& { return soft.second; });
-    detail::refuseZeroLiterals(formula.hard_clauses(), "hard clause",
-                               [](const Clause& clause) -> const Clause& { return clause; });
+    detail::refuseZeroLiterals(formula.hard_clauses(), "hard clause");
 }
 
 std::int32_t clauseCount(const WcnfFormula& formula) {

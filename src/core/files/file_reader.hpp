@@ -2,7 +2,7 @@
 
 #include "core/files/caller_hooks.hpp"
 #include "core/files/compression_format.hpp"
-#include "core/files/text_block.hpp"
+#include "core/files/block_buffer.hpp"
 
 #include <cstddef>
 #include <filesystem>

@@ -13,7 +13,8 @@
 namespace Korvanel::dimacs::detail {
 
 // Opens `path` with the caller's lock released (opening a FIFO may wait).
-file_formats::FileReader openUnlocked(const std::filesystem::path& path, const file_formats::CallerHooks& caller);
+file_formats::FileReader openUnlocked(const std::filesystem::path& path,
+                                      const file_formats::CallerHooks& caller);
 
 // Runs `read`, which reads `file` and passes every clause to the container it
 // is given, so that `container` gets every clause in order.

@@ -79,17 +79,22 @@ private:
     char* end_ = nullptr;
 };
 
+// The literals of a clause that is its literals.
+struct ClauseItself {
+    template <typename Literals>
+    const Literals& operator()(const Literals& literals) const noexcept {
+        return literals;
+    }
+};
+
+[[noreturn]] void throwZeroLiteral(const char* kind, std::size_t index);
+
 // Refuses a clause that holds the literal 0, which DIMACS reads as the end of
 // a clause: std::invalid_argument naming the clause's index in `clauses` and
 // `kind` ("clause", "hard clause", "soft clause"). `literalsOf` gives an
 // element's literals.
-template <typename Clauses, typename LiteralsOf>
-void refuseZeroLiterals(const Clauses& clauses, const char* kind, LiteralsOf literalsOf);
-
-[[noreturn]] void throwZeroLiteral(const char* kind, std::size_t index);
-
-template <typename Clauses, typename LiteralsOf>
-void refuseZeroLiterals(const Clauses& clauses, const char* kind, LiteralsOf literalsOf) {
+template <typename Clauses, typename LiteralsOf = ClauseItself>
+void refuseZeroLiterals(const Clauses& clauses, const char* kind, LiteralsOf literalsOf = {}) {
     for (std::size_t i = 0; i < clauses.size(); ++i) {
         bool zero = false;
         for (const std::int64_t literal : literalsOf(clauses[i])) zero |= literal == 0;

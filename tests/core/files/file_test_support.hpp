@@ -211,7 +211,8 @@ private:
 
 // The number of threads of this process.
 inline std::size_t threadCount() {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+    const fs::directory_iterator tasks("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(fs::begin(tasks), fs::end(tasks)));
 }
 
 // Where a test text is read from.

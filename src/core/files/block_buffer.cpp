@@ -1,4 +1,4 @@
-#include "core/files/text_block.hpp"
+#include "core/files/block_buffer.hpp"
 
 #include <algorithm>
 
