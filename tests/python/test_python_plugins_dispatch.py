@@ -122,6 +122,90 @@ def test_methods_added_or_removed_later_are_seen(probe):
         call(probe, obj, "num_clauses")
 
 
+def test_answers_follow_each_of_many_classes_and_their_changes(probe):
+    """More classes than the look-up keeps answers for at once, called in turn,
+    some of them changed between the rounds."""
+    classes = [implement(k.ClauseContainer, **({"num_clauses": i} if i % 2 else {})) for i in range(24)]
+    objects = [cls() for cls in classes]
+
+    def answers():
+        return [outcome(lambda: call(probe, obj, "num_clauses")) for obj in objects]
+
+    def outcome(run):
+        try:
+            return run()
+        except k.UnsupportedMethodException:
+            return None
+
+    expected = [i if i % 2 else None for i in range(24)]
+    assert answers() == expected and answers() == expected
+    for i in range(0, 24, 3):
+        if i % 2:
+            del classes[i].num_clauses
+        else:
+            classes[i].num_clauses = lambda self, i=i: 100 + i
+        expected[i] = None if i % 2 else 100 + i
+    assert answers() == expected and answers() == expected
+
+
+def test_overrides_that_change_their_own_class_keep_no_memory(run_python):
+    """10^6 native calls of overrides that assign to an attribute of their own
+    class, which drops that class's cached answers each time."""
+    r = run_python("""
+def resident_kib():
+    with open("/proc/self/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))
+
+class Plain(k.ClauseContainer):
+    calls = 0
+    def add_clause(self, clause):
+        type(self).calls += 1
+
+class Weighted(k.WClauseContainer):
+    calls = 0
+    def add_clause(self, clause, weight):
+        Weighted.calls += 1
+
+batch = [[i, -(i + 1), i + 2] for i in range(1, 1001)]
+growth = {}
+for cls in (Plain, Weighted):
+    container = cls()
+    container.add_clauses(batch)
+    before = resident_kib()
+    for _ in range(1000):
+        container.add_clauses(batch)
+    growth[cls.__name__] = [cls.calls, (resident_kib() - before) // 1024]
+out(**growth)
+""")
+    assert r["Plain"][0] == r["Weighted"][0] == 1001000
+    assert r["Plain"][1] <= 4 and r["Weighted"][1] <= 4, r
+
+
+def test_argument_lists_stay_the_methods_own(probe):
+    """Lists that a method keeps or changes are never touched by later calls."""
+
+    class Keeper(k.ClauseContainer):
+        def __init__(self):
+            super().__init__()
+            self.seen, self.kept, self.tracked = [], [], []
+
+        def add_clause(self, clause):
+            self.seen.append(list(clause))
+            self.tracked.append(type(clause) is list and gc.is_tracked(clause))
+            if len(self.seen) % 2:
+                self.kept.append(clause)
+            else:
+                clause.extend(range(100))
+
+    clauses = [[i, -i, 2**40 + i][: i % 4] for i in range(1, 300)] + [list(range(1, 200)), []]
+    keeper = Keeper()
+    keeper.add_clauses(clauses)
+    call(probe, keeper, "add_clause", [5, -6])
+    assert keeper.seen == clauses + [[5, -6]]
+    assert keeper.kept == (clauses + [[5, -6]])[0::2]
+    assert all(keeper.tracked)
+
+
 def test_results_of_operations_without_one_are_ignored(probe):
     obj = implement(k.ClauseContainer, add_lit=42)()
     assert call(probe, obj, "add_lit", 1) == "none"

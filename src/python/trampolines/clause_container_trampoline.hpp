@@ -18,24 +18,27 @@ public:
     using PluginOverrides<Interface>::PluginOverrides;
     using PluginOverrides<Interface>::python_self;
 
-    uint64_t max_var() const override { return forward_required<uint64_t>(python_self(), "max_var"); }
-    void set_minimum_var(uint64_t var) override { forward_required<void>(python_self(), "set_minimum_var", var); }
+    uint64_t max_var() const override { return forward_required<uint64_t>(python_self(), operations::max_var); }
+    void set_minimum_var(uint64_t var) override {
+        forward_required<void>(python_self(), operations::set_minimum_var, var);
+    }
     void add_clause(const Korvanel::Clause &clause) override {
-        forward_required<void>(python_self(), "add_clause", clause);
+        forward_required<void>(python_self(), operations::add_clause, clause);
     }
     void add_clauses(const std::vector<Korvanel::Clause> &clauses) override {
         forward_optional<void>(
-            python_self(), "add_clauses", [&] { Interface::add_clauses(clauses); }, clauses);
+            python_self(), operations::add_clauses, [&] { Interface::add_clauses(clauses); }, clauses);
     }
     int32_t num_clauses() const override {
-        return forward_optional<int32_t>(python_self(), "num_clauses", [this] { return Interface::num_clauses(); });
+        return forward_optional<int32_t>(python_self(), operations::num_clauses,
+                                         [this] { return Interface::num_clauses(); });
     }
     Interface *clone() override {
-        return forward_optional<Interface *>(python_self(), "clone", [this] { return Interface::clone(); });
+        return forward_optional<Interface *>(python_self(), operations::clone, [this] { return Interface::clone(); });
     }
     void add_lit(int64_t lit) override {
         forward_optional<void>(
-            python_self(), "add_lit", [&] { Interface::add_lit(lit); }, lit);
+            python_self(), operations::add_lit, [&] { Interface::add_lit(lit); }, lit);
     }
 };
 

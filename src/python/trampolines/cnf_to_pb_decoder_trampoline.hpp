@@ -10,13 +10,22 @@
 #include <cstdint>
 #include <vector>
 
-class CnfToPbDecoderTrampoline final : public korvanel_python::PluginOverrides<Korvanel::CnfToPbDecoder> {
+namespace korvanel_python {
+
+class CnfToPbDecoderOverrides : public PluginOverrides<Korvanel::CnfToPbDecoder> {
 public:
     using PluginOverrides::PluginOverrides;
 
     std::vector<Korvanel::PbConstraint> decode(Korvanel::ClauseContainer &container,
                                                const std::vector<int64_t> &target_lits) override {
-        return korvanel_python::forward_required<std::vector<Korvanel::PbConstraint>>(
-            python_self(), "decode", korvanel_python::borrowed(container), target_lits);
+        return forward_required<std::vector<Korvanel::PbConstraint>>(python_self(), operations::decode,
+                                                                     borrowed(container), target_lits);
     }
+};
+
+}  // namespace korvanel_python
+
+class CnfToPbDecoderTrampoline final : public korvanel_python::CnfToPbDecoderOverrides {
+public:
+    using CnfToPbDecoderOverrides::CnfToPbDecoderOverrides;
 };

@@ -9,14 +9,23 @@
 #include <cstdint>
 #include <vector>
 
-class LearnerTrampoline final : public korvanel_python::PluginOverrides<Korvanel::Learner> {
+namespace korvanel_python {
+
+class LearnerOverrides : public PluginOverrides<Korvanel::Learner> {
 public:
     using PluginOverrides::PluginOverrides;
 
     bool is_relevant(int32_t size) override {
-        return korvanel_python::forward_required<bool>(python_self(), "is_relevant", size);
+        return forward_required<bool>(python_self(), operations::is_relevant, size);
     }
     void learnt(const std::vector<int32_t> &clause) override {
-        korvanel_python::forward_required<void>(python_self(), "learnt", clause);
+        forward_required<void>(python_self(), operations::learnt, clause);
     }
+};
+
+}  // namespace korvanel_python
+
+class LearnerTrampoline final : public korvanel_python::LearnerOverrides {
+public:
+    using LearnerOverrides::LearnerOverrides;
 };

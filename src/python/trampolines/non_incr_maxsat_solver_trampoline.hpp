@@ -23,38 +23,41 @@ public:
 
     Korvanel::MAXSAT_ANSWER solve(const std::vector<int64_t> &assumptions,
                                   const Korvanel::SolvingBudget &budget) override {
-        return forward_required<Korvanel::MAXSAT_ANSWER>(python_self(), "solve", assumptions, budget);
+        return forward_required<Korvanel::MAXSAT_ANSWER>(python_self(), operations::solve, assumptions, budget);
     }
     uint64_t benefit() const override {
-        return forward_optional<uint64_t>(python_self(), "benefit", [this] { return Interface::benefit(); });
+        return forward_optional<uint64_t>(python_self(), operations::benefit, [this] { return Interface::benefit(); });
     }
-    uint64_t cost() const override { return forward_required<uint64_t>(python_self(), "cost"); }
-    std::vector<int64_t> model() override { return forward_required<std::vector<int64_t>>(python_self(), "model"); }
+    uint64_t cost() const override { return forward_required<uint64_t>(python_self(), operations::cost); }
+    std::vector<int64_t> model() override {
+        return forward_required<std::vector<int64_t>>(python_self(), operations::model);
+    }
     uint64_t lower_bound() override {
-        return forward_optional<uint64_t>(python_self(), "lower_bound", [this] { return Interface::lower_bound(); });
+        return forward_optional<uint64_t>(python_self(), operations::lower_bound,
+                                          [this] { return Interface::lower_bound(); });
     }
     std::pair<uint64_t, std::vector<int64_t>> core() override {
-        return forward_unoffered<std::pair<uint64_t, std::vector<int64_t>>>(python_self(), "core",
+        return forward_optional<std::pair<uint64_t, std::vector<int64_t>>>(python_self(), operations::core,
                                                                           [this] { return Interface::core(); });
     }
     void interrupt() override {
-        forward_unoffered<void>(python_self(), "interrupt", [this] { Interface::interrupt(); });
+        forward_optional<void>(python_self(), operations::interrupt, [this] { Interface::interrupt(); });
     }
     void simplify(uint32_t num_rounds) override {
-        forward_unoffered<void>(
-            python_self(), "simplify", [&] { Interface::simplify(num_rounds); }, num_rounds);
+        forward_optional<void>(
+            python_self(), operations::simplify, [&] { Interface::simplify(num_rounds); }, num_rounds);
     }
     uint64_t num_conflicts() override {
-        return forward_optional<uint64_t>(python_self(), "num_conflicts",
+        return forward_optional<uint64_t>(python_self(), operations::num_conflicts,
                                           [this] { return Interface::num_conflicts(); });
     }
     void assume(int64_t lit) override {
         forward_optional<void>(
-            python_self(), "assume", [&] { Interface::assume(lit); }, lit);
+            python_self(), operations::assume, [&] { Interface::assume(lit); }, lit);
     }
     std::optional<bool> val_lit(int64_t lit) override {
         return forward_optional<std::optional<bool>>(
-            python_self(), "val_lit", [&] { return Interface::val_lit(lit); }, lit);
+            python_self(), operations::val_lit, [&] { return Interface::val_lit(lit); }, lit);
     }
 };
 

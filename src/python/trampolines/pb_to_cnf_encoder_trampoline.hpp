@@ -10,14 +10,23 @@
 #include <memory>
 #include <utility>
 
-class PbToCnfEncoderTrampoline final : public korvanel_python::PluginOverrides<Korvanel::PbToCnfEncoder> {
+namespace korvanel_python {
+
+class PbToCnfEncoderOverrides : public PluginOverrides<Korvanel::PbToCnfEncoder> {
 public:
     using PluginOverrides::PluginOverrides;
 
     std::unique_ptr<ContextState> encode(const Korvanel::PbConstraint &constraint,
                                          Korvanel::ClauseContainer &container,
                                          std::unique_ptr<ContextState> context) override {
-        return korvanel_python::forward_required<std::unique_ptr<ContextState>>(
-            python_self(), "encode", constraint, korvanel_python::borrowed(container), std::move(context));
+        return forward_required<std::unique_ptr<ContextState>>(python_self(), operations::encode, constraint,
+                                                               borrowed(container), std::move(context));
     }
+};
+
+}  // namespace korvanel_python
+
+class PbToCnfEncoderTrampoline final : public korvanel_python::PbToCnfEncoderOverrides {
+public:
+    using PbToCnfEncoderOverrides::PbToCnfEncoderOverrides;
 };

@@ -4,6 +4,7 @@
 // methods of the same names; without one, the interface's default runs.
 
 #include "python/trampolines/forwarding.hpp"
+#include "python/trampolines/operations.hpp"
 
 #include <korvanel/korvanel.hpp>
 #include <nanobind/trampoline.h>
@@ -35,20 +36,20 @@ public:
     }
 
     Korvanel::ParameterSpace get_parameter_space() override {
-        return forward_optional<Korvanel::ParameterSpace>(nb_trampoline, "get_parameter_space",
+        return forward_optional<Korvanel::ParameterSpace>(nb_trampoline, operations::get_parameter_space,
                                                           [this] { return Interface::get_parameter_space(); });
     }
     std::vector<std::pair<std::string, std::string>> list_attributes() const override {
         return forward_optional<std::vector<std::pair<std::string, std::string>>>(
-            nb_trampoline, "list_attributes", [this] { return Interface::list_attributes(); });
+            nb_trampoline, operations::list_attributes, [this] { return Interface::list_attributes(); });
     }
     void set(const std::string &name, const Korvanel::Value &value) override {
         forward_optional<void>(
-            nb_trampoline, "set", [&] { Interface::set(name, value); }, name, value);
+            nb_trampoline, operations::set, [&] { Interface::set(name, value); }, name, value);
     }
     Korvanel::Value get(const std::string &name) override {
         return forward_optional<Korvanel::Value>(
-            nb_trampoline, "get", [&] { return Interface::get(name); }, name);
+            nb_trampoline, operations::get, [&] { return Interface::get(name); }, name);
     }
 
 protected:

@@ -9,39 +9,47 @@
 #include <cstdint>
 #include <vector>
 
-class PropagatorTrampoline final : public korvanel_python::PluginOverrides<Korvanel::Propagator> {
+namespace korvanel_python {
+
+class PropagatorOverrides : public PluginOverrides<Korvanel::Propagator> {
 public:
     using PluginOverrides::PluginOverrides;
 
     void on_assignment(const std::vector<int64_t> &lits) override {
-        korvanel_python::forward_required<void>(python_self(), "on_assignment", lits);
+        forward_required<void>(python_self(), operations::on_assignment, lits);
     }
     void on_new_decision_level() override {
-        korvanel_python::forward_required<void>(python_self(), "on_new_decision_level");
+        forward_required<void>(python_self(), operations::on_new_decision_level);
     }
     void on_backtrack(uint64_t new_level) override {
-        korvanel_python::forward_required<void>(python_self(), "on_backtrack", new_level);
+        forward_required<void>(python_self(), operations::on_backtrack, new_level);
     }
     bool check_found_model(const std::vector<int64_t> &model) override {
-        return korvanel_python::forward_required<bool>(python_self(), "check_found_model", model);
+        return forward_required<bool>(python_self(), operations::check_found_model, model);
     }
     int64_t decide() override {
-        return korvanel_python::forward_optional<int64_t>(python_self(), "decide",
-                                                         [this] { return Propagator::decide(); });
+        return forward_optional<int64_t>(python_self(), operations::decide, [this] { return Propagator::decide(); });
     }
     std::vector<int64_t> propagate() override {
-        return korvanel_python::forward_optional<std::vector<int64_t>>(python_self(), "propagate",
-                                                                      [this] { return Propagator::propagate(); });
+        return forward_optional<std::vector<int64_t>>(python_self(), operations::propagate,
+                                                      [this] { return Propagator::propagate(); });
     }
     Korvanel::Clause get_reason_clause(int64_t propagated_lit) override {
-        return korvanel_python::forward_optional<Korvanel::Clause>(
-            python_self(), "get_reason_clause", [&] { return Propagator::get_reason_clause(propagated_lit); },
-            propagated_lit);
+        return forward_optional<Korvanel::Clause>(
+            python_self(), operations::get_reason_clause,
+            [&] { return Propagator::get_reason_clause(propagated_lit); }, propagated_lit);
     }
     bool has_external_clause() override {
-        return korvanel_python::forward_required<bool>(python_self(), "has_external_clause");
+        return forward_required<bool>(python_self(), operations::has_external_clause);
     }
     Korvanel::Clause get_external_clause() override {
-        return korvanel_python::forward_required<Korvanel::Clause>(python_self(), "get_external_clause");
+        return forward_required<Korvanel::Clause>(python_self(), operations::get_external_clause);
     }
+};
+
+}  // namespace korvanel_python
+
+class PropagatorTrampoline final : public korvanel_python::PropagatorOverrides {
+public:
+    using PropagatorOverrides::PropagatorOverrides;
 };

@@ -4,8 +4,9 @@
 //   set("target", obj)           the object to call (kept until "release")
 //   set("call", [op, args...])   calls now, on the caller's thread
 //   set("queue", [op, args...])  calls later, during solve()
+//   set("run_queue", true)       runs the queue now, on the caller's thread
 //   set("on_thread", bool)       solve() runs the queue on a new thread
-//   set("repeat", n)             solve() runs the queue n times
+//   set("repeat", n)             the queue runs n times
 //   get("result")                the result of the last call
 //   get("results")               the results of the last solve(), in order
 // The operation "release" drops the target and the stored results (on the
@@ -157,6 +158,10 @@ public:
         else if (name == "queue") queue_.push_back(std::get<std::vector<Value>>(value));
         else if (name == "on_thread") onThread_ = std::get<bool>(value);
         else if (name == "repeat") repeat_ = std::get<int64_t>(value);
+        else if (name == "run_queue") {
+            results_.clear();
+            runQueue();
+        }
         else SatSolver::set(name, value);
     }
     Value get(const std::string& name) override {
