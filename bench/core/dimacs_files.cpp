@@ -9,7 +9,7 @@
 // temp dir).
 //
 // Loads: wall seconds, the median of three rounds when a load takes less than
-// 2.5 seconds (a round runs the strict load, the lenient load and the tool,
+// 1.5 seconds (a round runs the strict load, the lenient load and the tool,
 // one after the other). "ours" loads into a CnfFormula or WcnfFormula
 // (destruction not included); the tool decompresses the same file (wc -w for
 // plain text). The checksum hashes the clauses loaded, in order, with their
@@ -311,7 +311,7 @@ double timedLoad(const Kind& kind, const fs::path& file, bool strict, std::uint6
 }
 
 // Rounds of the strict load, the lenient load and the tool; three rounds
-// when a load takes less than 2.5 seconds.
+// when a load takes less than 1.5 seconds.
 void loadRows(const Kind& kind, const Format& f) {
     const fs::path file = fileOf(kind, f);
     const std::string tool = std::string(f.decompress) + " " + file.string() + " > /dev/null";
@@ -323,7 +323,7 @@ void loadRows(const Kind& kind, const Format& f) {
         strict.push_back(timedLoad(kind, file, true, sums[0]));
         lenient.push_back(timedLoad(kind, file, false, sums[1]));
         theirs.push_back(seconds([&] { runCommand(tool); }));
-        if (strict.front() > 2.5) break;
+        if (strict.front() > 1.5) break;
     }
     row(kind.loadLabel + " strict " + f.name, median(strict), f.decompress, median(theirs), f.loadGoal, sums[0]);
     row(kind.loadLabel + " lenient " + f.name, median(lenient), f.decompress, median(theirs), f.loadGoal, sums[1]);

@@ -4,9 +4,10 @@
 
 namespace Korvanel::file_formats::detail {
 
-std::size_t blockCapacity(std::size_t fill, std::size_t limit) noexcept {
-    const std::size_t growing = fill < 4 ? kFirstBlock << fill : kLargestBlock;
-    return limit == 0 ? growing : std::min(growing, limit);
+std::size_t blockCapacity(std::size_t fill, std::size_t first) noexcept {
+    std::size_t capacity = first;
+    for (; fill > 0 && capacity < kLargestBlock; --fill) capacity *= 2;
+    return std::min(capacity, kLargestBlock);
 }
 
 void BlockBuffer::reserve(std::size_t capacity) {

@@ -23,8 +23,9 @@ namespace detail {
 inline constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
 inline constexpr std::size_t kFirstBlock = std::size_t{1} << 16;
 
-// The capacity for fill number `fill` (from 0), at most `limit` when not 0.
-std::size_t blockCapacity(std::size_t fill, std::size_t limit) noexcept;
+// The capacity for fill number `fill` (from 0) of blocks that start at
+// `first` bytes.
+std::size_t blockCapacity(std::size_t fill, std::size_t first = kFirstBlock) noexcept;
 
 // A block of text under construction; grows on request, keeps its slack.
 class BlockBuffer {

@@ -7,7 +7,7 @@ DecompressionThread::DecompressionThread(Decoder& decoder, RawInput& input)
           input.setWait(Wait{nullptr, producer.stopFd()});
           for (std::size_t fill = 0;; ++fill) {
               Slot& slot = producer.acquire();
-              slot.buffer.reserve(blockCapacity(fill, 0));
+              slot.buffer.reserve(blockCapacity(fill));
               slot.size = 0;
               std::size_t got = 1;
               try {

@@ -4,6 +4,7 @@
 #include "core/files/decompression_thread.hpp"
 #include "core/files/descriptor.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
@@ -18,6 +19,7 @@ namespace {
 // Files up to this size are read and decompressed on the caller's thread:
 // starting a thread would cost more than it saves.
 constexpr std::size_t kSmallFile = 64 * 1024;
+constexpr std::size_t kSmallFirstBlock = 4096;
 
 struct Magic {
     CompressionFormat format;
@@ -117,9 +119,13 @@ struct FileReader::Impl {
         checkInterruption();
         if (thread) return thread->next(*caller);
         if (ended) return TextBlock{};
-        // Plain text from a regular file needs no more room than the file.
-        const bool sized = !isCompressed(format) && !input.mayWait();
-        buffer.reserve(detail::blockCapacity(fills++, sized ? input.knownSize() + 1 : 0));
+        // Plain text from a regular file needs no more room than the file;
+        // a small compressed file starts with small blocks.
+        if (!isCompressed(format) && !input.mayWait()) {
+            buffer.reserve(std::min(detail::blockCapacity(fills++), input.knownSize() + 1));
+        } else {
+            buffer.reserve(detail::blockCapacity(fills++, isSmall() ? kSmallFirstBlock : detail::kFirstBlock));
+        }
         const std::size_t got = decoder->read(buffer.data(), buffer.capacity());
         if (got == 0) {
             ended = true;
