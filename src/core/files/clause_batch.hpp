@@ -34,8 +34,8 @@ public:
     void deliverTo(WClauseContainer& container) const;
 
 private:
-    static constexpr std::size_t kLiterals = std::size_t{1} << 18;
-    static constexpr std::size_t kClauses = std::size_t{1} << 16;
+    static constexpr std::size_t kLiterals = std::size_t{1} << 17;
+    static constexpr std::size_t kClauses = std::size_t{1} << 15;
 
     template <typename Deliver>
     void forEachClause(Deliver&& deliver) const;

@@ -20,6 +20,7 @@ bool HeaderMatcher::accept(char c) {
     if (inTrailer_) return c == '\r';
     std::string& number = numbers_[current_];
     if (isDigit(c)) {
+        if (number.size() == kMaxDigits) return false;
         number.push_back(c);
         return true;
     }

@@ -10,10 +10,12 @@ namespace Korvanel::dimacs::detail {
 // `prefix`, then `count` runs of decimal digits separated by single blanks,
 // then nothing (or, with `trailingCarriageReturns`, only carriage returns).
 // It keeps the digit runs and stops looking at a line as soon as the line
-// can no longer match.
+// can no longer match. A run longer than kMaxDigits (leading zeros included)
+// does not match, so that memory stays bounded.
 class HeaderMatcher {
 public:
     static constexpr std::size_t kMaxNumbers = 3;
+    static constexpr std::size_t kMaxDigits = 4096;
 
     HeaderMatcher(std::string_view prefix, std::size_t count, bool trailingCarriageReturns);
 

@@ -74,6 +74,10 @@ const ReadCase kReadCases[] = {
     {"int64_overflow_ends_line", "p cnf 1 1\n1 9223372036854775808\n", " ! " + kInvalid, " ! " + kInvalid},
     {"twenty_digits", "p cnf 5 1\n00000000000000000005 0\n", "5 0;", "5 0;"},
     {"header_beyond_64_bits", "p cnf 18446744073709551616 1\n1 0\n", " ! out_of_range: stoull", "1 0;"},
+    {"header_leading_zeros", "p cnf " + std::string(4095, '0') + "1 1\n1 0\n", "1 0;", "1 0;"},
+    // A header number is kept whole only up to 4096 digits.
+    {"header_number_beyond_4096_digits", "p cnf " + std::string(4096, '0') + "1 1\n1 0\n", " ! " + kMissingHeader,
+     "1 0;"},
     {"signs_and_separators", "p cnf 3 2\n+1\t-2\v3 0\f-1-2+3 0\n", "1 -2 3 0;-1 -2 3 0;",
      "1 -2 3 0;-1 -2 3 0;"},
     {"lone_sign", "p cnf 1 1\n1 -\n0\n", " ! " + kInvalid, " ! " + kInvalid},
