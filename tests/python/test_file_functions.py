@@ -201,6 +201,29 @@ def test_an_exception_of_the_container_ends_the_load_and_its_thread(tmp_path):
     assert _threads() == before
 
 
+def test_a_write_while_another_thread_adds_clauses_writes_a_consistent_file(tmp_path):
+    formula = k.CnfFormula()
+    formula.add_clauses([[i, -i - 1, i + 2] for i in range(1, 200000)])
+    original = formula.clauses()
+    stop = threading.Event()
+
+    def grow():
+        while not stop.is_set() and formula.num_clauses() < 1000000:
+            formula.add_clause([1, -2, 3])
+
+    grower = threading.Thread(target=grow)
+    grower.start()
+    try:
+        path = tmp_path / "growing.cnf.gz"
+        k.write_cnf(formula, path, k.CompressionFormat.GZIP)
+    finally:
+        stop.set()
+        grower.join()
+    back = k.CnfFormula()
+    k.load_cnf(path, back)  # strict: the header counts what the file holds
+    assert back.clauses()[: len(original)] == original
+
+
 def _repeated_gzip(head, byte, mebibytes, tail):
     """A small gzip file (concatenated members) whose text is `head`, a line of
     `mebibytes` MiB of `byte`, then `tail`."""

@@ -137,17 +137,21 @@ void loadCnf(const std::filesystem::path& path, ClauseContainer& container, bool
 
 void writeCnf(const CnfFormula& formula, const std::filesystem::path& path,
               file_formats::CompressionFormat compression, const file_formats::CallerHooks& caller) {
-    detail::refuseZeroLiterals(formula.clauses(), "clause");
+    // The formula as it is now: the caller's lock is released while the file
+    // is opened and while a full buffer is written, and the formula may grow
+    // meanwhile, so its clauses are taken by index up to the count read here.
+    const std::vector<Clause>& clauses = formula.clauses();
+    const std::size_t count = clauses.size();
+    const std::uint64_t maxVar = formula.max_var();
+    const std::int32_t declared = formula.num_clauses();
+    detail::refuseZeroLiterals(clauses, "clause");
     detail::TextOutput out(path, compression, caller);
     out.put("p cnf ");
-    out.putNumber(formula.max_var());
+    out.putNumber(maxVar);
     out.put(' ');
-    out.putNumber(formula.num_clauses());
+    out.putNumber(declared);
     out.put('\n');
-    // By index: the caller's lock is released while a full buffer is written,
-    // and the formula may grow meanwhile.
-    const std::vector<Clause>& clauses = formula.clauses();
-    for (std::size_t i = 0; i < clauses.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         out.putClause(clauses[i]);
         out.clauseDone();
     }

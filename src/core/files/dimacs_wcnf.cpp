@@ -141,24 +141,30 @@ void refuseZeroLiterals(const WcnfFormula& formula) {
     detail::refuseZeroLiterals(formula.hard_clauses(), "hard clause");
 }
 
-std::int32_t clauseCount(const WcnfFormula& formula) {
-    return static_cast<std::int32_t>(formula.soft_clauses().size() + formula.hard_clauses().size());
-}
+// The clauses of a formula when a write begins: the caller's lock is released
+// while the file is opened and while a full buffer is written, and the formula
+// may grow meanwhile, so its clauses are taken by index up to these counts.
+struct WrittenClauses {
+    explicit WrittenClauses(const WcnfFormula& formula)
+        : soft(formula.soft_clauses().size()), hard(formula.hard_clauses().size()) {}
+    std::size_t soft;
+    std::size_t hard;
+};
 
 // Soft clauses, then hard clauses after `hardPrefix` (their weight token and
-// a blank). By index: the caller's lock is released while a full buffer is
-// written, and the formula may grow meanwhile.
+// a blank).
 template <typename HardPrefix>
-void putClauses(detail::TextOutput& out, const WcnfFormula& formula, HardPrefix hardPrefix) {
+void putClauses(detail::TextOutput& out, const WcnfFormula& formula, WrittenClauses written,
+                HardPrefix hardPrefix) {
     const std::vector<WcnfFormula::SoftClause>& soft = formula.soft_clauses();
-    for (std::size_t i = 0; i < soft.size(); ++i) {
+    for (std::size_t i = 0; i < written.soft; ++i) {
         out.putNumber(soft[i].first);
         out.put(' ');
         out.putClause(soft[i].second);
         out.clauseDone();
     }
     const std::vector<Clause>& hard = formula.hard_clauses();
-    for (std::size_t i = 0; i < hard.size(); ++i) {
+    for (std::size_t i = 0; i < written.hard; ++i) {
         hardPrefix();
         out.putClause(hard[i]);
         out.clauseDone();
@@ -181,18 +187,20 @@ void loadWcnf(const std::filesystem::path& path, WClauseContainer& container, bo
 
 void writeOriginalWcnf(const WcnfFormula& formula, const std::filesystem::path& path,
                        file_formats::CompressionFormat compression, const file_formats::CallerHooks& caller) {
+    const WrittenClauses written(formula);
+    const std::uint64_t maxVar = formula.max_var();
+    const std::uint64_t top = formula.total_weight() + 1;
     refuseZeroLiterals(formula);
     checkTopWeightFits(formula);
     detail::TextOutput out(path, compression, caller);
-    const std::uint64_t top = formula.total_weight() + 1;
     out.put("p wcnf ");
-    out.putNumber(formula.max_var());
+    out.putNumber(maxVar);
     out.put(' ');
-    out.putNumber(clauseCount(formula));
+    out.putNumber(static_cast<std::int32_t>(written.soft + written.hard));
     out.put(' ');
     out.putNumber(top);
     out.put('\n');
-    putClauses(out, formula, [&] {
+    putClauses(out, formula, written, [&] {
         out.putNumber(top);
         out.put(' ');
     });
@@ -201,9 +209,10 @@ void writeOriginalWcnf(const WcnfFormula& formula, const std::filesystem::path& 
 
 void writeRevisedWcnf(const WcnfFormula& formula, const std::filesystem::path& path,
                       file_formats::CompressionFormat compression, const file_formats::CallerHooks& caller) {
+    const WrittenClauses written(formula);
     refuseZeroLiterals(formula);
     detail::TextOutput out(path, compression, caller);
-    putClauses(out, formula, [&] { out.put("h "); });
+    putClauses(out, formula, written, [&] { out.put("h "); });
     out.finish();
 }
 
