@@ -136,8 +136,8 @@ void checkTopWeightFits(const WcnfFormula& formula) {
 }
 
 void refuseZeroLiterals(const WcnfFormula& formula) {
-    detail::refuseZeroLiterals(formula.soft_clauses(), "soft clause",
-                               [](const WcnfFormula::SoftClause& soft) -> const Clause& { return soft.second; });
+    const auto literals = [](const WcnfFormula::SoftClause& soft) -> const Clause& { return soft.second; };
+    detail::refuseZeroLiterals(formula.soft_clauses(), "soft clause", literals);
     detail::refuseZeroLiterals(formula.hard_clauses(), "hard clause");
 }
 

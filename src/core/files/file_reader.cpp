@@ -124,7 +124,8 @@ struct FileReader::Impl {
         if (!isCompressed(format) && !input.mayWait()) {
             buffer.reserve(std::min(detail::blockCapacity(fills++), input.knownSize() + 1));
         } else {
-            buffer.reserve(detail::blockCapacity(fills++, isSmall() ? kSmallFirstBlock : detail::kFirstBlock));
+            const std::size_t first = isSmall() ? kSmallFirstBlock : detail::kFirstBlock;
+            buffer.reserve(detail::blockCapacity(fills++, first));
         }
         const std::size_t got = decoder->read(buffer.data(), buffer.capacity());
         if (got == 0) {
