@@ -8,6 +8,8 @@ are printed beside the Python ones.
 
     PYTHONPATH=<build>/src/python python bench/python/modelling_bench.py [<build>/bench/bench_expression_conversion]
 """
+import hashlib
+import json
 import random
 import re
 import subprocess
@@ -89,8 +91,8 @@ def main():
     native = native_times(sys.argv[1]) if len(sys.argv) > 1 else {}
     rng = random.Random(12345)
     print(f"| {'model':36} | {'build s':>8} | {'add_to_container s':>18} | {'native s':>8} | {'ratio':>5} "
-          f"| {'clauses':>8} | {'variables':>9} |")
-    print(f"|{'-' * 38}|{'-' * 10}|{'-' * 20}|{'-' * 10}|{'-' * 7}|{'-' * 10}|{'-' * 11}|")
+          f"| {'clauses':>8} | {'variables':>9} | {'clauses sha256':16} |")
+    print(f"|{'-' * 38}|{'-' * 10}|{'-' * 20}|{'-' * 10}|{'-' * 7}|{'-' * 10}|{'-' * 11}|{'-' * 18}|")
     for label, build in MODELS:
         start = time.perf_counter()
         model = build(rng)
@@ -102,8 +104,9 @@ def main():
         reference = native.get(label)
         ratio = f"{added / reference:5.2f}" if reference else "    -"
         reference_text = f"{reference:8.3f}" if reference else "       -"
+        digest = hashlib.sha256(json.dumps(formula.clauses()).encode()).hexdigest()[:16]
         print(f"| {label:36} | {built:8.3f} | {added:18.3f} | {reference_text} | {ratio} "
-              f"| {formula.num_clauses():8d} | {formula.max_var():9d} |", flush=True)
+              f"| {formula.num_clauses():8d} | {formula.max_var():9d} | {digest:16} |", flush=True)
         del model, formula, pool
 
 

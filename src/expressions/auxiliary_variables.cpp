@@ -2,25 +2,42 @@
 
 #include <atomic>
 #include <limits>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "expressions/bool_node.hpp"
+#include "expressions/numbered_names.hpp"
 
 namespace {
+
 std::atomic<uint64_t> g_next_auxiliary{0};
-}
+
+constexpr uint64_t kLastNumber = std::numeric_limits<uint64_t>::max();
+
+}  // namespace
 
 uint64_t nextAuxiliaryNumber() {
     uint64_t number = g_next_auxiliary.load(std::memory_order_relaxed);
     do {
-        if (number == std::numeric_limits<uint64_t>::max()) {
+        if (number == kLastNumber) {
             throw std::runtime_error("No auxiliary variable name left (the counter is at its maximum)");
         }
     } while (!g_next_auxiliary.compare_exchange_weak(number, number + 1, std::memory_order_relaxed));
     return number;
 }
 
-std::string auxiliaryName(uint64_t number) { return "aux_" + std::to_string(number); }
+std::string auxiliaryName(uint64_t number) { return expressions_detail::numberedName(number); }
+
+void noteVariableName(const std::string& name) {
+    // The last number is never given out.
+    std::optional<uint64_t> const number = expressions_detail::anyNumberOfNumberedName(name);
+    if (!number || *number == kLastNumber) return;
+    uint64_t next = g_next_auxiliary.load(std::memory_order_relaxed);
+    while (next <= *number &&
+           !g_next_auxiliary.compare_exchange_weak(next, *number + 1, std::memory_order_relaxed)) {
+    }
+}
 
 std::shared_ptr<const Bool> defaultNewAux() { return Bool::create(auxiliaryName(nextAuxiliaryNumber())); }
 

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "expressions/cnf_groups.hpp"
+#include "expressions/full_cnf.hpp"
 #include "expressions/node_address_cache.hpp"
 #include "expressions/nodes.hpp"
 
@@ -210,6 +212,13 @@ void add_to_container(const BooleanExpression& expression, const CnfTransformer&
                       Korvanel::ClauseContainer& container, std::shared_ptr<DimacsVariablePool> var_pool) {
     if (!cnf_transformer) throw std::bad_function_call();
     DimacsVariablePool& pool = expressions_detail::requirePool(var_pool);
+    if (const auto* full = cnf_transformer.target<FullCnfTransformer>()) {
+        // The same clauses, without their conjunction as nodes.
+        expressions_detail::CnfGroups groups;
+        expressions_detail::modrefCollectGroups(expression, full->new_aux_fn, groups);
+        groups.feed(pool, container);
+        return;
+    }
     const BooleanExpression cnf = cnf_transformer(expression);
     forEachClause(cnf, pool, [&container](const Korvanel::Clause& clause) { container.add_clause(clause); });
 }

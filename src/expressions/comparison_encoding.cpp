@@ -3,7 +3,6 @@
 #include "expressions/flattening.hpp"
 #include "expressions/linearization.hpp"
 #include "expressions/nodes.hpp"
-#include "expressions/pb_clauses.hpp"
 #include "pb_encoding/pb_encoder.hpp"
 
 namespace expressions_detail {
@@ -12,16 +11,16 @@ BooleanExpression splitEquality(const PseudoBooleanOperation& equality) {
     return And(LessOrEqual(equality.lhs, equality.rhs), GreaterOrEqual(equality.lhs, equality.rhs));
 }
 
-std::vector<BooleanExpression> encodeComparisonClauses(
-    const std::shared_ptr<const PseudoBooleanOperation>& comparison, const NewAuxFn& new_aux_fn) {
-    LinearForm form = linearizePseudoBooleanOperation(comparison);
+EncodedClauses encodeNumbered(const std::shared_ptr<const PseudoBooleanOperation>& comparison,
+                              const NewAuxFn& new_aux_fn, AuxiliaryForm form) {
+    const LinearForm linear = linearizePseudoBooleanOperation(comparison);
     PbEncoder encoder;
-    return encodePseudoBooleanClauses(form.terms, form.bound, encoder, new_aux_fn);
+    return EncodedClauses::encode(linear.terms, linear.bound, encoder, new_aux_fn, form);
 }
 
 BooleanExpression encodeComparison(const std::shared_ptr<const PseudoBooleanOperation>& comparison,
                                    const NewAuxFn& new_aux_fn) {
-    return leftNestedConjunction(encodeComparisonClauses(comparison, new_aux_fn));
+    return leftNestedConjunction(encodeNumbered(comparison, new_aux_fn, AuxiliaryForm::Nodes).clauseExpressions());
 }
 
 }  // namespace expressions_detail

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "expressions/encoded_clauses.hpp"
 #include "expressions/expression.hpp"
 
 namespace expressions_detail {
@@ -15,8 +16,8 @@ BooleanExpression splitEquality(const PseudoBooleanOperation& equality);
 BooleanExpression encodeComparison(const std::shared_ptr<const PseudoBooleanOperation>& comparison,
                                    const NewAuxFn& new_aux_fn);
 
-// The operands of that CNF's left-nested conjunction (none for true).
-std::vector<BooleanExpression> encodeComparisonClauses(
-    const std::shared_ptr<const PseudoBooleanOperation>& comparison, const NewAuxFn& new_aux_fn);
+// The clauses of that CNF in the encoder's numbers.
+EncodedClauses encodeNumbered(const std::shared_ptr<const PseudoBooleanOperation>& comparison,
+                              const NewAuxFn& new_aux_fn, AuxiliaryForm form);
 
 }  // namespace expressions_detail

@@ -4,18 +4,34 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "expressions/expression.hpp"
 
 // Numbers variable names as DIMACS variables (from 1, in order of first use)
 // and makes auxiliary variables.
+//
+// Each id has at most one name and each name at most one id. A name "aux_<n>"
+// (numbered_names.hpp) is kept as the number n, so an auxiliary costs a few
+// bytes, not a string. The names of the ids given out from 1 sit in one array
+// indexed by id; the id of a numbered name is found in an array indexed by
+// its number (or, far from the others, in a hash map), that of any other name
+// in a hash table of ids.
 class DimacsVariablePool {
 public:
     DimacsVariablePool() = default;
+    DimacsVariablePool(const DimacsVariablePool&) = default;
+    DimacsVariablePool& operator=(const DimacsVariablePool&) = default;
+    // The source is left without names; both counters are copied.
+    DimacsVariablePool(DimacsVariablePool&& other) noexcept;
+    DimacsVariablePool& operator=(DimacsVariablePool&& other) noexcept;
 
     // The id of a name, given on first use.
     int32_t get_variable(const std::string& name);
+    // get_variable of the name "aux_<number>".
+    int32_t get_numbered_variable(uint64_t number);
 
     // The expression of a literal, or nothing when its variable has no name.
     std::optional<BooleanExpression> decode_literal(int32_t literal) const;
@@ -24,9 +40,76 @@ public:
     // skipping names the pool knows. It gets an id when first converted.
     std::shared_ptr<const Bool> new_aux();
 
-    std::unordered_map<std::string, int32_t> name_to_id;
-    std::unordered_map<int32_t, std::string> id_to_name;
+    // The id of a known name.
+    std::optional<int32_t> find(std::string_view name) const;
+    // The name an id has.
+    std::optional<std::string> name(int32_t id) const;
+    // The number of names that have an id.
+    size_t size() const {
+        return numbered_count_ + numbered_outside_.size() + table_count_ + irregular_.size();
+    }
+    bool empty() const { return size() == 0; }
+
+    // Makes room for that many more names that are not numbered, and for the
+    // numbered names from numbers->first to numbers->second.
+    void reserve(size_t names, std::optional<std::pair<uint64_t, uint64_t>> numbers = std::nullopt);
+
+    // Seeding: the name gets the id and the id gets the name. An id keeps
+    // the name it had for a name given another id since, and a name keeps
+    // the id it had when its id is given another name since.
+    void assign(const std::string& name, int32_t id);
+
     int32_t next_id = 1;
     // The number of auxiliaries this pool has made.
     int32_t aux_counter = 0;
+
+private:
+    // A name as kept: 0 for none, the number n of "aux_<n>" with the top bit
+    // set, or 1 + the index of its text in strings_.
+    using Code = uint64_t;
+    struct Key;
+    // The low 32 bits of the name's hash with the top bit set (0: empty),
+    // which also place the slot, and the id.
+    struct Slot {
+        uint32_t hash = 0;
+        int32_t id = 0;
+    };
+
+    Key keyOf(std::string_view name) const;
+    Key keyOf(Code code) const;
+    Code codeAt(int32_t id) const;
+    bool codeMatches(Code code, const Key& key) const;
+    Code encode(const Key& key);
+    std::string text(Code code) const;
+    void setCode(int32_t id, Code code);
+
+    int32_t variable(const Key& key);
+    std::optional<int32_t> lookup(const Key& key) const;
+    // Where the id of a numbered name is kept, when in the array.
+    int32_t* numberedEntry(uint64_t number);
+    const int32_t* numberedEntry(uint64_t number) const;
+    size_t findSlot(const Key& key) const;
+    void rehash(size_t slots);
+    // Records that the name has the id (which has the name), or drops that.
+    void place(const Key& key, int32_t id);
+    bool unplace(const Key& key, int32_t id);
+    // Gives the id the name; a name that had the id keeps it, irregularly.
+    void bind(const Key& key, int32_t id);
+
+    // Names of the ids dense_base_ .. dense_base_ + dense_.size() - 1, and of other ids.
+    std::vector<Code> dense_;
+    int64_t dense_base_ = 1;
+    std::unordered_map<int32_t, Code> sparse_;
+    std::vector<std::string> strings_;
+    // Ids (0: none) of the numbered names numbered_base_, numbered_base_ + 1,
+    // ...; those outside that span (or with ids below 1) in numbered_outside_.
+    std::vector<int32_t> numbered_ids_;
+    uint64_t numbered_base_ = 0;
+    size_t numbered_count_ = 0;
+    std::unordered_map<uint64_t, int32_t> numbered_outside_;
+    // Open addressing with linear probing: the names that are not numbered.
+    std::vector<Slot> slots_;
+    size_t table_count_ = 0;
+    // Names whose id has since been given another name (seeding only).
+    std::unordered_map<std::string, int32_t> irregular_;
 };

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "expressions/auxiliary_variables.hpp"
+#include "expressions/cnf_groups.hpp"
 #include "expressions/cnf_plus.hpp"
 #include "expressions/comparison_encoding.hpp"
 #include "expressions/expression_kinds.hpp"
@@ -54,13 +55,34 @@ void scanLiterals(const BooleanExpression& group, Occurrence occurrence) {
 
 using Definitions = std::vector<std::pair<BooleanExpression, BooleanExpression>>;
 
-// The clause list of one modref call, with the polarities of every variable
-// in it kept up to date as groups are appended.
+// The groups as expressions, in a list.
+class ExpressionGroups : public CnfGroupSink {
+public:
+    explicit ExpressionGroups(std::vector<BooleanExpression>& groups) : groups_(groups) {}
+
+    void add(BooleanExpression group) override { groups_.push_back(std::move(group)); }
+    void addDistributed(const BooleanExpression& literal, EncodedClauses clauses) override {
+        const std::vector<BooleanExpression> conjuncts =
+            clauses.clauseExpressions(EncodedClauses::Negation::Cancelled);
+        clauses = {};
+        groups_.push_back(distributeLiteral(literal, conjuncts));
+    }
+    AuxiliaryForm auxiliaryForm() const override { return AuxiliaryForm::Nodes; }
+
+private:
+    std::vector<BooleanExpression>& groups_;
+};
+
+// The groups of one modref call, handed to a sink, with the polarities of
+// every variable in them kept up to date as groups are appended.
 class ClauseCollector {
 public:
-    ClauseCollector(const NewAuxFn& new_aux_fn, std::vector<BooleanExpression>& clauses)
-        : new_aux_fn_(new_aux_fn), clauses_(clauses) {
-        for (const BooleanExpression& group : clauses_) record(group);
+    ClauseCollector(const NewAuxFn& new_aux_fn, CnfGroupSink& sink)
+        : new_aux_fn_(new_aux_fn), sink_(sink), unique_names_(isDefaultGenerator(new_aux_fn)) {}
+
+    // Groups the sink already holds.
+    void recordExisting(const std::vector<BooleanExpression>& groups) {
+        for (const BooleanExpression& group : groups) record(group);
     }
 
     // Converts an expression and everything its definitions need.
@@ -86,7 +108,36 @@ public:
 private:
     void append(BooleanExpression group) {
         record(group);
-        clauses_.push_back(std::move(group));
+        sink_.add(std::move(group));
+    }
+
+    // Or(Not(aux), c) for each clause c of the encoding, from the last to the
+    // first: what the steps of a definition make of If(aux, c1 & ... & cn).
+    void appendDistributed(const BooleanExpression& aux, EncodedClauses encoding) {
+        const BooleanExpression literal = Not(aux);
+        record(literal);
+        const std::vector<uint8_t>& signs = encoding.occurrenceSigns();
+        for (size_t number = 1; number < signs.size(); ++number) {
+            if (signs[number] == 0) continue;
+            if (encoding.isTerm(number)) {
+                recordTerm(encoding.term(number), signs[number]);
+            } else if (!unique_names_) {
+                // Only an auxiliary drawn later could share this name.
+                polarity_[encoding.auxiliaryName(number)] |= signs[number];
+            }
+        }
+        sink_.addDistributed(literal, std::move(encoding));
+    }
+
+    // A term literal (a variable or its negation) met with the signs of its
+    // number; a negation that occurs negatively stands as its variable.
+    void recordTerm(const BooleanExpression& term, uint8_t signs) {
+        if (term.index() == 0) {
+            polaritySlot(*std::get<0>(term)) |= signs;
+            return;
+        }
+        const uint8_t swapped = ((signs & Positive) ? Negative : 0) | ((signs & Negative) ? Positive : 0);
+        polaritySlot(*std::get<0>(std::get<1>(term)->operand)) |= swapped;
     }
 
     void record(const BooleanExpression& group) {
@@ -127,16 +178,16 @@ private:
         append(nnfPlusToCnfPlusTseitin(e2, new_aux_fn_));
 
         for (const auto& [aux, comparison] : comparisons) {
-            std::vector<BooleanExpression> clauses = encodeComparisonClauses(comparison, new_aux_fn_);
-            if (polarity(aux) == Positive && clauses.size() >= 2 &&
-                std::all_of(clauses.begin(), clauses.end(), isClauseShaped)) {
-                // What the steps below make of If(aux, c1 & ... & cn), without
-                // building the conjunction.
-                append(distributeLiteral(Not(aux), clauses));
+            // Encoding appends no group, so the polarity is already final.
+            const bool positive = polarity(aux) == Positive;
+            EncodedClauses encoded =
+                encodeNumbered(comparison, new_aux_fn_, positive ? sink_.auxiliaryForm() : AuxiliaryForm::Nodes);
+            if (positive && encoded.size() > 0) {
+                appendDistributed(aux, std::move(encoded));
                 continue;
             }
-            BooleanExpression encoding = leftNestedConjunction(clauses);
-            clauses = {};
+            BooleanExpression encoding = leftNestedConjunction(encoded.clauseExpressions());
+            encoded = {};
             std::optional<BooleanExpression> definition = directed(aux, encoding);
             if (!definition) continue;
             // Each stage replaces the previous one, so that a large encoding
@@ -257,7 +308,9 @@ private:
     }
 
     const NewAuxFn& new_aux_fn_;
-    std::vector<BooleanExpression>& clauses_;
+    CnfGroupSink& sink_;
+    // Then no name of an encoder's auxiliary is ever asked for.
+    const bool unique_names_;
     std::unordered_map<std::string, uint8_t> polarity_;
     NodeAddressCache<uint8_t*> slots_;
 };
@@ -266,7 +319,15 @@ private:
 
 void modrefCollectClauses(const BooleanExpression& expression, NewAuxFn new_aux_fn,
                           std::vector<BooleanExpression>& clauses) {
-    ClauseCollector(new_aux_fn, clauses).collect(expression);
+    ExpressionGroups sink(clauses);
+    ClauseCollector collector(new_aux_fn, sink);
+    collector.recordExisting(clauses);
+    collector.collect(expression);
+}
+
+void expressions_detail::modrefCollectGroups(const BooleanExpression& expression, const NewAuxFn& new_aux_fn,
+                                             CnfGroupSink& sink) {
+    ClauseCollector(new_aux_fn, sink).collect(expression);
 }
 
 BooleanExpression modref(const BooleanExpression& expression, NewAuxFn new_aux_fn) {

@@ -19,3 +19,20 @@ void modrefCollectClauses(const BooleanExpression& expression, NewAuxFn new_aux_
 // Whether a variable occurs positively and negatively in a list of CNF groups.
 std::pair<bool, bool> variablePolarities(const std::vector<BooleanExpression>& expressions,
                                          const std::string& name);
+
+// modref with a fixed generator, as a CnfTransformer. add_to_container
+// recognises it and adds the clauses without building their conjunction.
+struct FullCnfTransformer {
+    NewAuxFn new_aux_fn;
+
+    BooleanExpression operator()(const BooleanExpression& expression) const { return modref(expression, new_aux_fn); }
+};
+
+namespace expressions_detail {
+
+class CnfGroupSink;
+
+// Hands the CNF groups of an expression to a sink, as modref makes them.
+void modrefCollectGroups(const BooleanExpression& expression, const NewAuxFn& new_aux_fn, CnfGroupSink& sink);
+
+}  // namespace expressions_detail

@@ -35,8 +35,4 @@ std::vector<BooleanExpression> encodePseudoBooleanClauses(
     const std::vector<std::pair<int64_t, BooleanExpression>>& terms, int64_t bound,
     PbEncoder& encoder, const NewAuxFn& new_aux_fn);
 
-// clauseToExpression without a copy of the generator.
-BooleanExpression clauseExpression(const Korvanel::Clause& clause, IdentifierMap& identifiers,
-                                   const NewAuxFn& new_aux_fn);
-
 }  // namespace expressions_detail

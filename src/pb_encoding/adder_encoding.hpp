@@ -39,6 +39,7 @@ public:
                 AuxVarManager& auxvars) override;
     int64_t encodingValue(const SimplePBConstraint& constraint) override;
     int64_t encodingValue(const std::shared_ptr<IncSimplePBConstraint>& constraint) override;
+    bool estimateIsFormula() const override { return true; }
 
     int HA_sum(int a, int b);
     int HA_carry(int a, int b);

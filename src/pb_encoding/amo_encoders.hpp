@@ -14,6 +14,7 @@ public:
     explicit Naive_amo_encoder(std::shared_ptr<PBConfigClass>& config);
     int64_t encodingValue(const SimplePBConstraint& constraint) override;
     using Encoder::encodingValue;
+    bool estimateIsFormula() const override { return true; }
     void encode_intern(std::vector<int32_t>& literals, ClauseDatabase& formula,
                        AuxVarManager& auxvars) override;
     void encode_intern(std::vector<int32_t>& literals, ClauseDatabase& formula);
@@ -24,6 +25,7 @@ public:
     explicit AMO_Encoder(std::shared_ptr<PBConfigClass>& config);
     int64_t encodingValue(const SimplePBConstraint& constraint) override;
     using Encoder::encodingValue;
+    bool estimateIsFormula() const override { return true; }
     void encode_intern(std::vector<int32_t>& literals, ClauseDatabase& formula,
                        AuxVarManager& auxvars) override;
     void encodeEq(const SimplePBConstraint& constraint, ClauseDatabase& formula,
@@ -36,6 +38,7 @@ public:
     explicit BDD_Seq_Amo(std::shared_ptr<PBConfigClass>& config);
     int64_t encodingValue(const SimplePBConstraint& constraint) override;
     using Encoder::encodingValue;
+    bool estimateIsFormula() const override { return true; }
     void encode_intern(std::vector<int32_t>& literals, ClauseDatabase& formula,
                        AuxVarManager& auxvars) override;
 
@@ -48,6 +51,7 @@ public:
     explicit Binary_AMO_Encoder(std::shared_ptr<PBConfigClass>& config);
     int64_t encodingValue(const SimplePBConstraint& constraint) override;
     using Encoder::encodingValue;
+    bool estimateIsFormula() const override { return true; }
     void encode_intern(std::vector<int32_t>& literals, ClauseDatabase& formula,
                        AuxVarManager& auxvars) override;
 

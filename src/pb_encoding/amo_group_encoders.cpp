@@ -168,6 +168,8 @@ void k_Product::encode_intern(std::vector<int32_t>& x, ClauseDatabase& formula,
     for (auto& dim : dims) encode_intern(dim, formula, auxvars);
 }
 
+bool k_Product::estimateIsFormula() const { return config->k_product_k == 2; }
+
 int64_t k_Product::encodingValue(const SimplePBConstraint& constraint) {
     const int64_t n = constraint.getN();
     if (config->k_product_k == 2) {

@@ -13,6 +13,7 @@ public:
     explicit Bimander_amo_encoding(std::shared_ptr<PBConfigClass>& config);
     int64_t encodingValue(const SimplePBConstraint& constraint) override;
     using Encoder::encodingValue;
+    bool estimateIsFormula() const override { return true; }
     void encode_intern(std::vector<int32_t>& literals, ClauseDatabase& formula,
                        AuxVarManager& auxvars) override;
 
@@ -29,6 +30,7 @@ public:
     explicit commander_encoding(std::shared_ptr<PBConfigClass>& config);
     int64_t encodingValue(const SimplePBConstraint& constraint) override;
     using Encoder::encodingValue;
+    bool estimateIsFormula() const override { return true; }
     // atLeastOne: also demand one true literal, through the commander variables.
     void encode_intern(std::vector<int32_t>& literals, ClauseDatabase& formula,
                        AuxVarManager& auxvars, bool atLeastOne);
@@ -53,6 +55,8 @@ public:
     explicit k_Product(std::shared_ptr<PBConfigClass>& config);
     int64_t encodingValue(const SimplePBConstraint& constraint) override;
     using Encoder::encodingValue;
+    // With k = 2 the estimate is a formula, otherwise a trial encoding.
+    bool estimateIsFormula() const override;
     void encode_intern(std::vector<int32_t>& literals, ClauseDatabase& formula,
                        AuxVarManager& auxvars) override;
     void encode_non_recursive(std::vector<int32_t>& literals, ClauseDatabase& formula,

@@ -16,6 +16,7 @@ public:
                 AuxVarManager& auxvars) override;
     using Encoder::encode;
     int64_t encodingValue(const SimplePBConstraint& constraint) override;
+    bool estimateIsFormula() const override { return true; }
     using Encoder::encodingValue;
 
     // Encodes the constraint; a non-zero guard is added to every clause that

@@ -39,9 +39,35 @@ void boundOutputs(ClauseDatabase& formula, const std::vector<int>& out, int64_t 
     for (int64_t i = 0; i < geq; ++i) addClauseOf(formula, {out[static_cast<size_t>(i)]});
 }
 
+// The number of unit clauses that boundOutputs adds over `size` outputs.
+int64_t boundUnits(int64_t size, int64_t leq, bool lower, int64_t geq) {
+    const int64_t upper = leq >= 0 && leq < size ? 1 : 0;
+    if (!lower) return upper;
+    return upper + (geq > size ? 1 : std::max<int64_t>(geq, 0));
+}
+
 int64_t sorterEstimate(int64_t n) {
     const double log = ceilLog2(n);
     return static_cast<int64_t>(log * log * static_cast<double>(n));
+}
+
+// The sorter that encode builds: over the negations of the literals with
+// n - k outputs when k is above n/2 (at least n - k literals are false),
+// else over the literals with k + 1 outputs.
+struct SorterShape {
+    bool complement;
+    int outputs;
+    Sorting::ImplicationDirection direction;
+    bool lowerBound;  // the comparator is BOTH
+};
+
+SorterShape sorterOf(const SimplePBConstraint& constraint) {
+    const int64_t k = constraint.getLeq();
+    const int64_t n = constraint.getN();
+    const bool both = constraint.getComparator() == PBEnc::Comparator::BOTH;
+    if (!both && n / 2 < k)
+        return {true, static_cast<int>(std::max<int64_t>(n - k, 0)), Sorting::BACKWARD, false};
+    return {false, outputCount(k, static_cast<size_t>(n)), both ? Sorting::BOTH_WAYS : Sorting::FORWARD, both};
 }
 
 }  // namespace
@@ -51,34 +77,33 @@ CardEncoding::CardEncoding(std::shared_ptr<PBConfigClass>& config) : Encoder(con
 void CardEncoding::encode(const SimplePBConstraint& constraint, ClauseDatabase& formula,
                           AuxVarManager& auxvars) {
     if (config->print_used_encodings) std::cout << "c encode with card" << std::endl;
-    const int64_t k = constraint.getLeq();
-    const int64_t n = constraint.getN();
-    const bool both = constraint.getComparator() == PBEnc::Comparator::BOTH;
+    const SorterShape shape = sorterOf(constraint);
     std::vector<int> out;
-    if (!both && n / 2 < k) {
-        // At most k true literals: at least n - k false ones.
-        const int64_t complement = std::max<int64_t>(n - k, 0);
-        Sorting::sort(static_cast<int>(complement), literalsOf(constraint, true), formula, auxvars,
-                      out, Sorting::BACKWARD);
-        ConditionalScope scope(formula, constraint.getConditionals());
-        for (size_t i = 0; i < out.size() && static_cast<int64_t>(i) < complement; ++i)
+    Sorting::sort(shape.outputs, literalsOf(constraint, shape.complement), formula, auxvars, out,
+                  shape.direction);
+    ConditionalScope scope(formula, constraint.getConditionals());
+    if (shape.complement) {
+        for (size_t i = 0; i < out.size() && static_cast<int64_t>(i) < shape.outputs; ++i)
             addClauseOf(formula, {out[i]});
         return;
     }
-    Sorting::sort(outputCount(k, static_cast<size_t>(n)), literalsOf(constraint, false), formula,
-                  auxvars, out, both ? Sorting::BOTH_WAYS : Sorting::FORWARD);
-    ConditionalScope scope(formula, constraint.getConditionals());
-    boundOutputs(formula, out, k, both, constraint.getGeq());
+    boundOutputs(formula, out, constraint.getLeq(), shape.lowerBound, constraint.getGeq());
 }
 
 int64_t CardEncoding::encodingValue(const SimplePBConstraint& constraint) {
     const int64_t estimate = sorterEstimate(constraint.getN());
     if (estimate > config->max_clauses_per_constraint) return valueFunction(estimate, estimate);
-    CountingClauseDatabase counter(config);
-    AuxVarManager scratch(1000000);
-    encode(constraint, counter, scratch);
-    return valueFunction(static_cast<int64_t>(counter.getNumberOfClauses()),
-                         static_cast<int64_t>(scratch.getBiggestReturnedAuxVar()) - 1000000);
+    // What a trial encoding into a counting database would count (and print),
+    // taken from the sorter's size without building it.
+    if (config->print_used_encodings) std::cout << "c encode with card" << std::endl;
+    standInForCountingDatabase(config);
+    const SorterShape shape = sorterOf(constraint);
+    const Sorting::NetworkSize sorter = Sorting::sortSize(shape.outputs, constraint.getN(), shape.direction);
+    const int64_t units = shape.complement
+                              ? std::min<int64_t>(sorter.outputs, shape.outputs)
+                              : boundUnits(sorter.outputs, constraint.getLeq(), shape.lowerBound,
+                                           constraint.getGeq());
+    return valueFunction(sorter.clauses + units, sorter.variables);
 }
 
 void CardEncoding::encode(const std::shared_ptr<IncSimplePBConstraint>& constraint,

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "pb_encoding/flat_hash_map.hpp"
 #include "pb_encoding/pb_config_class.hpp"
 
 class AuxVarManager;
@@ -53,9 +53,16 @@ public:
     const std::shared_ptr<PBConfigClass>& getConfig() const { return config; }
 
 protected:
+    // A formula node's code, as the key of the literals given to nodes.
+    struct NodeCode {
+        uint32_t code;
+        bool operator==(const NodeCode& o) const { return code == o.code; }
+        uint64_t hash() const { return code; }
+    };
+
     bool is_set_to_unsat = false;
     std::vector<int32_t> clausify_buffer;
-    std::unordered_map<int32_t, int32_t> node_literals;
+    PBEnc::FlatHashMap<NodeCode, int32_t> node_literals;
     std::vector<int32_t> conditionals;
     std::vector<int32_t> formula_buffer;
     std::shared_ptr<PBConfigClass> config;

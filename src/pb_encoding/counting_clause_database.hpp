@@ -19,3 +19,9 @@ public:
 private:
     uint64_t number_of_clauses = 0;
 };
+
+// What constructing a counting database does besides counting: its
+// configuration becomes the formula layer's (see ClauseDatabase). Estimates
+// that count a trial encoding without running it call this in place of the
+// database they do without, so that they leave the same state behind.
+void standInForCountingDatabase(std::shared_ptr<PBConfigClass> config);

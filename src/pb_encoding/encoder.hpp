@@ -27,6 +27,15 @@ public:
     virtual int64_t encodingValue(const SimplePBConstraint& constraint) = 0;
     // Incremental form; -1 by default.
     virtual int64_t encodingValue(const std::shared_ptr<IncSimplePBConstraint>& constraint);
+    // encodingValue(constraint) when that lies in [0, bound); otherwise some
+    // value outside that range. A best-of choice asks this with the value a
+    // candidate must stay below to win, so that a trial encoding can stop as
+    // soon as it reaches it.
+    virtual int64_t encodingValueBelow(const SimplePBConstraint& constraint, int64_t bound);
+    // Whether encodingValue(constraint) is a formula of the constraint: no
+    // trial encoding, nothing printed, nothing left behind that could change
+    // a later result. A best-of choice may then ask it ahead of its turn.
+    virtual bool estimateIsFormula() const { return false; }
 
     // The cost measure of every estimate: the clause count.
     int64_t valueFunction(int64_t numClauses, int64_t numAuxVars) const;

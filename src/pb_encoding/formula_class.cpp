@@ -12,7 +12,7 @@ std::shared_ptr<FormulaClass> _false_ = std::make_shared<FormulaClass>(FormulaCl
 std::shared_ptr<FormulaClass> _true_ = std::make_shared<FormulaClass>(FormulaClass::CONSTANT, 0u);
 std::shared_ptr<FormulaClass> _undef_ = std::make_shared<FormulaClass>(FormulaClass::CONSTANT, 4u);
 std::vector<std::shared_ptr<FormulaClass>> FormulaClass::nodes;
-std::map<uint64_t, std::vector<std::shared_ptr<FormulaClass>>> FormulaClass::formula_cache;
+std::unordered_map<uint64_t, std::vector<std::shared_ptr<FormulaClass>>> FormulaClass::formula_cache;
 int32_t FormulaClass::it = 0;
 std::shared_ptr<PBConfigClass> FormulaClass::config;
 int32_t FormulaClass::id = 3;
@@ -56,14 +56,14 @@ F rawNode(uint64_t key, uint32_t kind, std::initializer_list<const F*> args) {
     if (cached) {
         if (F found = lookup(key, kind, args)) return found;
     }
-    // The children are collected before the scratch list lets go of the
-    // previous ones, which may be the only owners of an argument.
     std::vector<F> children;
     children.reserve(args.size());
     for (const F* arg : args) children.push_back(*arg);
     const uint32_t data = FormulaClass::drawCode();
-    FormulaClass::nodes.swap(children);
-    F node = std::make_shared<FormulaClass>(kind, data, FormulaClass::nodes);
+    F node = std::make_shared<FormulaClass>(kind, data, std::move(children));
+    // The scratch list lets go of the previous children only now that the
+    // node owns its own (an argument may have been owned by the list alone).
+    FormulaClass::nodes.assign(node->children.begin(), node->children.end());
     if (cached) FormulaClass::formula_cache[key].push_back(node);
     return node;
 }

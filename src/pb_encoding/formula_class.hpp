@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct PBConfigClass;
@@ -69,7 +69,7 @@ public:
 
     static int32_t id;
     static std::vector<std::shared_ptr<FormulaClass>> nodes;
-    static std::map<uint64_t, std::vector<std::shared_ptr<FormulaClass>>> formula_cache;
+    static std::unordered_map<uint64_t, std::vector<std::shared_ptr<FormulaClass>>> formula_cache;
     static int32_t it;
     static std::shared_ptr<PBConfigClass> config;
 };

@@ -1,7 +1,9 @@
 #include "pb_encoding/pb2cnf.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 
 #include "pb_encoding/amo_incremental_data.hpp"
 #include "pb_encoding/incremental_dont_care.hpp"
@@ -16,22 +18,57 @@ std::vector<PBEnc::WeightedLit> pairUp(const std::vector<int64_t>& weights,
     return result;
 }
 
-// The best-of rule over either overload of encodingValue/encode.
+// A candidate's estimate where only a value below `bound` can change the
+// choice: exact below it, anything outside [0, bound) otherwise.
+int64_t estimateBelow(Encoder& candidate, const SimplePBConstraint& constraint, int64_t bound) {
+    return candidate.encodingValueBelow(constraint, bound);
+}
+int64_t estimateBelow(Encoder& candidate, const std::shared_ptr<IncSimplePBConstraint>& constraint,
+                      int64_t) {
+    return candidate.encodingValue(constraint);
+}
+
+// Whether the candidate's estimate may be asked ahead of its turn.
+bool estimateIsFormula(const Encoder& candidate, const SimplePBConstraint&) {
+    return candidate.estimateIsFormula();
+}
+bool estimateIsFormula(const Encoder&, const std::shared_ptr<IncSimplePBConstraint>&) { return false; }
+
+// The best-of rule over either overload of encodingValue/encode: the first
+// candidate with the smallest non-negative estimate wins. Each estimate is
+// asked once; those that are formulas are asked first, and the others in
+// list order, each with the bound below which it could still win: below the
+// best estimate before it and not above any formula estimate after it. A
+// trial encoding can then stop as soon as its count reaches that bound.
 template <typename Constraint>
 bool encodeWithBest(const std::vector<Encoder*>& candidates, const Constraint& constraint,
                     ClauseDatabase& formula, AuxVarManager& auxvars) {
-    if (candidates.empty()) return false;
-    Encoder* best = candidates.front();
-    int64_t value = best->encodingValue(constraint);
-    for (size_t i = 1; i < candidates.size(); ++i) {
-        const int64_t v = candidates[i]->encodingValue(constraint);
-        if (v < 0) continue;
-        if (value < 0 || v < value) {
-            best = candidates[i];
-            value = v;
-        }
+    constexpr int64_t kNoBound = std::numeric_limits<int64_t>::max();
+    const size_t n = candidates.size();
+    // The formula estimates, and from each position on the smallest of them.
+    std::vector<int64_t> known(n, -1);
+    std::vector<int64_t> smallestFrom(n + 1, kNoBound);
+    for (size_t i = n; i-- > 0;) {
+        smallestFrom[i] = smallestFrom[i + 1];
+        if (!estimateIsFormula(*candidates[i], constraint)) continue;
+        known[i] = candidates[i]->encodingValue(constraint);
+        if (known[i] >= 0) smallestFrom[i] = std::min(smallestFrom[i], known[i]);
     }
-    if (value < 0) return false;
+    Encoder* best = nullptr;
+    int64_t value = -1;
+    for (size_t i = 0; i < n; ++i) {
+        // A tie with a later estimate goes to this candidate.
+        int64_t bound = smallestFrom[i + 1] == kNoBound ? kNoBound : smallestFrom[i + 1] + 1;
+        if (value >= 0) bound = std::min(bound, value);
+        int64_t v = known[i];
+        if (!estimateIsFormula(*candidates[i], constraint))
+            v = bound == kNoBound ? candidates[i]->encodingValue(constraint)
+                                  : estimateBelow(*candidates[i], constraint, bound);
+        if (v < 0 || v >= bound) continue;
+        best = candidates[i];
+        value = v;
+    }
+    if (best == nullptr) return false;
     best->encode(constraint, formula, auxvars);
     return true;
 }

@@ -1,10 +1,12 @@
 #include "pb_encoding/pb_encoder.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "core/literal.hpp"
+#include "pb_encoding/flat_clause_database.hpp"
 #include "pb_encoding/pb2cnf.hpp"
 #include "pb_encoding/pb_config_class.hpp"
 
@@ -42,39 +44,34 @@ void PbEncoder::encode_weighted(const std::vector<int64_t>& literals,
                                     "variables: " + std::to_string(largest));
     const int32_t firstAuxVar = static_cast<int32_t>(largest + 1);
 
-    std::vector<int64_t> libraryWeights(weights.begin(), weights.end());
-    std::vector<int32_t> libraryLiterals;
-    libraryLiterals.reserve(literals.size());
-    for (int64_t literal : literals) libraryLiterals.push_back(static_cast<int32_t>(literal));
-
+    // What the driver's vector entries (encodeLeq, encodeGeq, encodeBoth) do,
+    // with the bound moved for the strict comparisons, but collecting the
+    // clauses in one flat list; they are handed over in order afterwards.
+    std::vector<PBEnc::WeightedLit> terms;
+    terms.reserve(literals.size());
+    for (size_t i = 0; i < literals.size(); ++i)
+        terms.emplace_back(static_cast<int32_t>(literals[i]), static_cast<int64_t>(weights[i]));
     const int64_t b = bound;
-    std::vector<std::vector<int32_t>> clauses;
     using OP = Korvanel::PbConstraint::OP;
+    std::optional<PBEnc::PBConstraint> constraint;
     switch (op) {
-        case OP::LT:
-            driver.encodeLeq(libraryWeights, libraryLiterals, b - 1, clauses, firstAuxVar);
-            break;
-        case OP::LTE:
-            driver.encodeLeq(libraryWeights, libraryLiterals, b, clauses, firstAuxVar);
-            break;
-        case OP::GT:
-            driver.encodeGeq(libraryWeights, libraryLiterals, b + 1, clauses, firstAuxVar);
-            break;
-        case OP::GTE:
-            driver.encodeGeq(libraryWeights, libraryLiterals, b, clauses, firstAuxVar);
-            break;
-        case OP::EQ:
-            driver.encodeBoth(libraryWeights, libraryLiterals, b, b, clauses, firstAuxVar);
-            break;
+        case OP::LT: constraint.emplace(terms, PBEnc::Comparator::LEQ, b - 1); break;
+        case OP::LTE: constraint.emplace(terms, PBEnc::Comparator::LEQ, b); break;
+        case OP::GT: constraint.emplace(terms, PBEnc::Comparator::GEQ, b + 1); break;
+        case OP::GTE: constraint.emplace(terms, PBEnc::Comparator::GEQ, b); break;
+        case OP::EQ: constraint.emplace(terms, PBEnc::Comparator::BOTH, b, b); break;
         default: throw std::invalid_argument("Invalid operator.");
     }
+    FlatClauseDatabase clauses(config);
+    AuxVarManager auxvars(firstAuxVar);
+    driver.encode(*constraint, clauses, auxvars);
     if (driver.getFailedEncodings() > 0)
         throw std::runtime_error("The pseudo-Boolean encoding library could not encode the "
                                  "constraint");
 
     Korvanel::Clause clause;
-    for (const auto& libraryClause : clauses) {
-        clause.assign(libraryClause.begin(), libraryClause.end());
+    clauses.forEachClause([&](const int32_t* first, const int32_t* last) {
+        clause.assign(first, last);
         out.add_clause(clause);
-    }
+    });
 }

@@ -13,8 +13,11 @@ namespace {
 
 using F = std::shared_ptr<FormulaClass>;
 
+// A node to clausify: a node of the formula, or its negation (same kind and
+// children, the code with bit 0 flipped), which needs no node of its own.
 struct Frame {
-    F node;
+    const FormulaClass* node;
+    uint32_t code;
     int32_t var;
     int32_t step;
     std::size_t base;  // first result of this frame's children in the result stack
@@ -29,11 +32,14 @@ int32_t literalOf(uint32_t code) {
 
 bool isTrueOrFalse(uint32_t code) { return code == _true_->data || code == _false_->data; }
 
-bool isEncodable(const FormulaClass& f) {
-    if (isTrueOrFalse(f.data)) return true;
+bool isEncodable(const FormulaClass& f, uint32_t code) {
+    if (isTrueOrFalse(code)) return true;
     return (f.flags & (FormulaClass::AND_NODE | FormulaClass::ITE_NODE | FormulaClass::EQUIV_NODE |
                        FormulaClass::MONOTONIC_ITE_NODE)) != 0;
 }
+
+// The code of ~f (the undefined constant is its own negation).
+uint32_t negatedCode(const FormulaClass& f) { return f.data == _undef_->data ? f.data : (f.data ^ 1u); }
 
 }  // namespace
 
@@ -41,24 +47,21 @@ int ClauseDatabase::polarityClausify(const std::shared_ptr<FormulaClass>& root, 
     std::vector<Frame> frames;
     std::vector<int32_t> results;
 
-    // Returns the literal of f when it is known without work; otherwise opens
-    // a frame for it (drawing its variable) and returns 0.
-    auto enter = [&](const F& f) -> int32_t {
-        if (isLiteral(*f)) return literalOf(f->data);
-        auto known = node_literals.find(static_cast<int32_t>(f->data));
-        if (known != node_literals.end()) return known->second;
-        const int32_t var = aux.getVariable();
-        if (!isEncodable(*f)) throw std::runtime_error("Error cannot encode Formula");
-        frames.push_back(Frame{f, var, 0, results.size()});
-        return 0;
-    };
-    // enter(~f), without making the negated node when its literal is known.
-    auto enterNegation = [&](const F& f) -> int32_t {
-        const uint32_t code = f->data == _undef_->data ? f->data : (f->data ^ 1u);
+    // Returns the literal of f (or of ~f) when it is known without work;
+    // otherwise opens a frame for it (drawing its variable) and returns 0.
+    auto enter = [&](const F& f, bool negate) -> int32_t {
+        const uint32_t code = negate ? negatedCode(*f) : f->data;
         if (isLiteral(*f)) return literalOf(code);
-        auto known = node_literals.find(static_cast<int32_t>(code));
-        if (known != node_literals.end()) return known->second;
-        return enter(~f);
+        if (const int32_t* known = node_literals.find({code})) return *known;
+        // The negated node itself is made only where making it is seen: in
+        // the formula cache.
+        if (negate && FormulaClass::cacheEnabled()) (void)~f;
+        const int32_t var = aux.getVariable();
+        if (!isEncodable(*f, code)) throw std::runtime_error("Error cannot encode Formula");
+        frames.push_back(Frame{f.get(), code, var, 0, results.size()});
+        // The walk waits mostly on memory: start loading the children now.
+        for (const F& child : f->children) __builtin_prefetch(child.get());
+        return 0;
     };
     auto emit = [&](std::initializer_list<int32_t> lits) {
         clausify_buffer.assign(lits);
@@ -66,14 +69,15 @@ int ClauseDatabase::polarityClausify(const std::shared_ptr<FormulaClass>& root, 
         clausify_buffer.clear();
     };
 
-    const int32_t immediate = enter(root);
+    const int32_t immediate = enter(root, false);
     if (immediate != 0) return immediate;
 
     int32_t finished = 0;
     while (!frames.empty()) {
         Frame& fr = frames.back();
         const FormulaClass& n = *fr.node;
-        const bool negated = (n.data & 1u) != 0;
+        const uint32_t code = fr.code;
+        const bool negated = (code & 1u) != 0;
         const int32_t v = fr.var;
         const int32_t* r = results.data() + fr.base;
         const auto& ch = n.children;
@@ -87,7 +91,7 @@ int ClauseDatabase::polarityClausify(const std::shared_ptr<FormulaClass>& root, 
             negateNeed = true;
         };
 
-        if (isTrueOrFalse(n.data)) {
+        if (isTrueOrFalse(code)) {
             emit({v});
         } else if (n.flags & FormulaClass::AND_NODE) {
             const int32_t k = static_cast<int32_t>(ch.size());
@@ -168,13 +172,13 @@ int ClauseDatabase::polarityClausify(const std::shared_ptr<FormulaClass>& root, 
 
         if (need) {
             // may reallocate `frames`; `need` points into the node's children
-            const int32_t lit = negateNeed ? enterNegation(*need) : enter(*need);
+            const int32_t lit = enter(*need, negateNeed);
             if (lit != 0) results.push_back(lit);
             continue;
         }
         // The node is done.
         const int32_t result = negated ? -v : v;
-        node_literals[static_cast<int32_t>(n.data)] = result;
+        node_literals.assign({code}, result);
         results.resize(fr.base);
         frames.pop_back();
         if (frames.empty())

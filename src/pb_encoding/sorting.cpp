@@ -1,43 +1,24 @@
 #include "pb_encoding/sorting.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
-#include <memory>
 
 #include "pb_encoding/aux_var_manager.hpp"
 #include "pb_encoding/clause_database.hpp"
 #include "pb_encoding/clause_helpers.hpp"
-#include "pb_encoding/counting_clause_database.hpp"
-#include "pb_encoding/pb_config_class.hpp"
 
 namespace PBEnc {
 
-std::vector<std::vector<int>> Sorting::s_auxs;
-std::map<std::pair<int, int>, int64_t> Sorting::recursive_sorter_values;
-std::map<std::tuple<int, int, int>, int64_t> Sorting::recursive_sorter_l_values;
-std::map<std::tuple<int, int, int>, int64_t> Sorting::recursive_merger_values;
-
 namespace {
-
-constexpr int64_t kNeverChoose = std::numeric_limits<int64_t>::max();
-
-bool forward(Sorting::ImplicationDirection d) {
-    return d == Sorting::FORWARD || d == Sorting::BOTH_WAYS;
-}
-bool backward(Sorting::ImplicationDirection d) {
-    return d == Sorting::BACKWARD || d == Sorting::BOTH_WAYS;
-}
 
 // y1 = x or z, y2 = x and z.
 void twoComparator(int x, int z, int y1, int y2, ClauseDatabase& db,
                    Sorting::ImplicationDirection d) {
-    if (forward(d)) {
+    if (Sorting::forwardClauses(d)) {
         addClauseOf(db, {-x, y1});
         addClauseOf(db, {-z, y1});
         addClauseOf(db, {-x, -z, y2});
     }
-    if (backward(d)) {
+    if (Sorting::backwardClauses(d)) {
         addClauseOf(db, {-y1, x, z});
         addClauseOf(db, {-y2, x});
         addClauseOf(db, {-y2, z});
@@ -46,11 +27,11 @@ void twoComparator(int x, int z, int y1, int y2, ClauseDatabase& db,
 
 // y = x or z.
 void oneComparator(int x, int z, int y, ClauseDatabase& db, Sorting::ImplicationDirection d) {
-    if (forward(d)) {
+    if (Sorting::forwardClauses(d)) {
         addClauseOf(db, {-x, y});
         addClauseOf(db, {-z, y});
     }
-    if (backward(d)) addClauseOf(db, {-y, x, z});
+    if (Sorting::backwardClauses(d)) addClauseOf(db, {-y, x, z});
 }
 
 void appendTwoComparator(int x, int z, ClauseDatabase& db, AuxVarManager& aux,
@@ -69,76 +50,7 @@ void appendOneComparator(int x, int z, ClauseDatabase& db, AuxVarManager& aux,
     out.push_back(y);
 }
 
-Sorting::Lits iota(int from, int count) {
-    Sorting::Lits lits(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) lits[static_cast<size_t>(i)] = from + i;
-    return lits;
-}
-
-// Builds a network into a counting database over the inputs 1..inputs and
-// returns its clause count.
-template <typename Build>
-int64_t measure(int inputs, Build build) {
-    CountingClauseDatabase counter(std::make_shared<PBConfigClass>());
-    AuxVarManager aux(inputs + 1);
-    build(counter, aux);
-    return Sorting::value_function(static_cast<int64_t>(counter.getNumberOfClauses()),
-                                   static_cast<int64_t>(aux.getBiggestReturnedAuxVar()) - inputs);
-}
-
-// The cost cached under `key`, measured as above on first use.
-template <typename Cache, typename Build>
-int64_t cachedMeasure(Cache& cache, const typename Cache::key_type& key, int inputs, Build build) {
-    auto found = cache.find(key);
-    if (found != cache.end()) return found->second;
-    const int64_t cost = measure(inputs, build);
-    cache[key] = cost;
-    return cost;
-}
-
 }  // namespace
-
-int64_t Sorting::value_function(int64_t clauses, int64_t /*variables*/) { return clauses; }
-
-int64_t Sorting::direct_sorter_value(int /*m*/, int n, ImplicationDirection) {
-    if (n > 30) return kNeverChoose;
-    return static_cast<int>(std::pow(2.0, n) - 1);
-}
-
-int64_t Sorting::counter_sorter_value(int m, int n, ImplicationDirection) {
-    const int64_t M = m, N = n;
-    return 2 + 2 * N - M + (M - 1) * (2 * N - 3) - (M - 1) * (M - 2);
-}
-
-int64_t Sorting::direct_merger_value(int c, int a, int b, ImplicationDirection) {
-    const int64_t C = c, A = a, B = b;
-    return C * (A + B) - C * (C - 1) / 2 - A * (A - 1) / 2 - B * (B - 1) / 2;
-}
-
-int64_t Sorting::recursive_sorter_value(int m, int n, ImplicationDirection direction) {
-    return cachedMeasure(recursive_sorter_values, std::make_pair(m, n), n,
-                         [&](ClauseDatabase& db, AuxVarManager& aux) {
-                             Lits out;
-                             recursive_sorter(m, iota(1, n), db, aux, out, direction);
-                         });
-}
-
-int64_t Sorting::recursive_sorter_value(int m, int n, int l, ImplicationDirection direction) {
-    return cachedMeasure(recursive_sorter_l_values, std::make_tuple(m, n, l), n,
-                         [&](ClauseDatabase& db, AuxVarManager& aux) {
-                             Lits out;
-                             recursive_sorter(m, l, iota(1, n), db, aux, out, direction);
-                         });
-}
-
-int64_t Sorting::recursive_merger_value(int c, int a, int b, ImplicationDirection direction) {
-    return cachedMeasure(recursive_merger_values, std::make_tuple(c, a, b), a + b,
-                         [&](ClauseDatabase& db, AuxVarManager& aux) {
-                             Lits out;
-                             recursive_merger(c, iota(1, a), a, iota(a + 1, b), b, db, aux, out,
-                                              direction);
-                         });
-}
 
 void Sorting::sort(int k, const Lits& input, ClauseDatabase& formula, AuxVarManager& auxvars,
                    Lits& output, ImplicationDirection direction) {
@@ -225,16 +137,16 @@ void Sorting::counter_sorter(int k, const Lits& input, ClauseDatabase& formula,
                              AuxVarManager& auxvars, Lits& output,
                              ImplicationDirection direction) {
     const int n = static_cast<int>(input.size());
-    s_auxs.clear();
-    s_auxs.shrink_to_fit();
-    s_auxs.assign(static_cast<size_t>(n), std::vector<int>(static_cast<size_t>(k), 0));
+    // n rows of k zeros; rows keep their storage from call to call.
+    s_auxs.resize(static_cast<size_t>(n));
+    for (auto& row : s_auxs) row.assign(static_cast<size_t>(k), 0);
     auto s = [](int i, int j) -> int& {
         return s_auxs[static_cast<size_t>(i)][static_cast<size_t>(j)];
     };
     auto x = [&input](int i) { return input[static_cast<size_t>(i)]; };
     for (int j = 0; j < std::min(k, n); ++j)
         for (int i = j; i < n; ++i) s(i, j) = auxvars.getVariable();
-    if (forward(direction)) {
+    if (forwardClauses(direction)) {
         addClauseOf(formula, {-x(0), s(0, 0)});
         for (int i = 1; i < n; ++i) {
             addClauseOf(formula, {-x(i), s(i, 0)});
@@ -256,20 +168,7 @@ void Sorting::recursive_sorter(int k, const Lits& input, ClauseDatabase& formula
                                AuxVarManager& auxvars, Lits& output,
                                ImplicationDirection direction) {
     output.clear();
-    const int n = static_cast<int>(input.size());
-    int split = 1;
-    if (n > 100) {
-        split = n / 2;
-    } else if (n >= 3) {
-        int64_t best = 0;
-        for (int l = 1; l < n; ++l) {
-            const int64_t value = recursive_sorter_value(k, n, l, direction);
-            if (l == 1 || value < best) {
-                best = value;
-                split = l;
-            }
-        }
-    }
+    const int split = recursive_sorter_split(k, static_cast<int>(input.size()), direction);
     recursive_sorter(k, split, input, formula, auxvars, output, direction);
 }
 

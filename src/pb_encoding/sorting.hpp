@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <tuple>
-#include <utility>
 #include <vector>
+
+#include "pb_encoding/flat_hash_map.hpp"
 
 class ClauseDatabase;
 class AuxVarManager;
@@ -17,15 +16,53 @@ namespace PBEnc {
 class Sorting {
 public:
     enum ImplicationDirection : int32_t { FORWARD = 0, BACKWARD = 1, BOTH_WAYS = 2 };
+    // Which clauses a direction asks for; any other value asks for none.
+    static bool forwardClauses(ImplicationDirection d) { return d == FORWARD || d == BOTH_WAYS; }
+    static bool backwardClauses(ImplicationDirection d) { return d == BACKWARD || d == BOTH_WAYS; }
 
     using Lits = std::vector<int>;
+
+    // Keys of the memoised costs: (outputs m, inputs n), with the split l of
+    // the inputs, and (outputs c, first size a, second size b).
+    struct SorterKey {
+        int m, n;
+        bool operator==(const SorterKey& o) const { return m == o.m && n == o.n; }
+        uint64_t hash() const { return hashWords(static_cast<uint32_t>(m), static_cast<uint32_t>(n)); }
+    };
+    struct SplitKey {
+        int m, n, l;
+        bool operator==(const SplitKey& o) const { return m == o.m && n == o.n && l == o.l; }
+        uint64_t hash() const {
+            return hashWords(static_cast<uint32_t>(m), static_cast<uint32_t>(n), static_cast<uint32_t>(l));
+        }
+    };
+    struct MergerKey {
+        int c, a, b;
+        bool operator==(const MergerKey& o) const { return c == o.c && a == o.a && b == o.b; }
+        uint64_t hash() const {
+            return hashWords(static_cast<uint32_t>(c), static_cast<uint32_t>(a), static_cast<uint32_t>(b));
+        }
+    };
 
     // Process-wide: the counter sorter's variable grid and the memoised costs
     // of the recursive constructions (keys ignore the direction).
     static std::vector<std::vector<int>> s_auxs;
-    static std::map<std::pair<int, int>, int64_t> recursive_sorter_values;
-    static std::map<std::tuple<int, int, int>, int64_t> recursive_sorter_l_values;
-    static std::map<std::tuple<int, int, int>, int64_t> recursive_merger_values;
+    static FlatHashMap<SorterKey, int64_t> recursive_sorter_values;
+    static FlatHashMap<SplitKey, int64_t> recursive_sorter_l_values;
+    static FlatHashMap<MergerKey, int64_t> recursive_merger_values;
+
+    // The clauses and fresh variables a network adds, and the number of
+    // outputs it returns.
+    struct NetworkSize {
+        int64_t clauses = 0;
+        int64_t variables = 0;
+        int outputs = 0;
+    };
+    // What sort and merge add and return for inputs of the given sizes,
+    // counted without building: the same constructions, chosen through the
+    // same cost-table queries in the same order.
+    static NetworkSize sortSize(int k, int n, ImplicationDirection direction);
+    static NetworkSize mergeSize(int k, int a, int b, ImplicationDirection direction);
 
     static void sort(int k, const Lits& input, ClauseDatabase& formula, AuxVarManager& auxvars,
                      Lits& output, ImplicationDirection direction);
@@ -39,6 +76,9 @@ public:
     static void recursive_sorter(int k, const Lits& input, ClauseDatabase& formula,
                                  AuxVarManager& auxvars, Lits& output,
                                  ImplicationDirection direction);
+    // The split of n inputs that recursive_sorter takes: above 100 inputs the
+    // half, else the first cheapest by the measured costs.
+    static int recursive_sorter_split(int k, int n, ImplicationDirection direction);
     static void recursive_sorter(int k, int l, const Lits& input, ClauseDatabase& formula,
                                  AuxVarManager& auxvars, Lits& output,
                                  ImplicationDirection direction);

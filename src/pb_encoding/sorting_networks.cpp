@@ -86,35 +86,25 @@ F orOf(const F& a, const F& b) {
     return ~AND(na, nb);
 }
 
-// The comparator on positions i and i+1: larger value first.
-void comparator(std::vector<F>& v, std::size_t i) {
+// The comparator on positions i and j: larger value first.
+void comparator(std::vector<F>& v, std::size_t i, std::size_t j) {
     const F a = v[i];
-    const F b = v[i + 1];
+    const F b = v[j];
     v[i] = orOf(a, b);
-    v[i + 1] = AND(a, b);
+    v[j] = AND(a, b);
 }
 
-void oddEvenMerge(std::vector<F>& v, std::size_t begin, std::size_t end) {
-    const std::size_t m = end - begin;
+// Batcher's merge of the m entries v[begin], v[begin + stride], ... whose
+// first and second halves are sorted: the even and the odd entries are
+// merged first, then neighbours are compared.
+void oddEvenMerge(std::vector<F>& v, std::size_t begin, std::size_t m, std::size_t stride) {
     if (m == 2) {
-        comparator(v, begin);
+        comparator(v, begin, begin + stride);
         return;
     }
-    const std::size_t half = m / 2;
-    std::vector<F> tmp(m);
-    for (std::size_t i = 0; i < half; ++i) {
-        tmp[i] = v[begin + 2 * i];
-        tmp[half + i] = v[begin + 2 * i + 1];
-    }
-    oddEvenMerge(tmp, 0, half);
-    oddEvenMerge(tmp, half, m);
-    std::vector<F> merged(m);
-    for (std::size_t i = 0; i < half; ++i) {
-        merged[2 * i] = std::move(tmp[i]);
-        merged[2 * i + 1] = std::move(tmp[half + i]);
-    }
-    for (std::size_t i = 1; i + 1 < m; i += 2) comparator(merged, i);
-    for (std::size_t i = 0; i < m; ++i) v[begin + i] = std::move(merged[i]);
+    oddEvenMerge(v, begin, m / 2, 2 * stride);
+    oddEvenMerge(v, begin + stride, m / 2, 2 * stride);
+    for (std::size_t i = 1; i + 1 < m; i += 2) comparator(v, begin + i * stride, begin + (i + 1) * stride);
 }
 
 void oddEvenSort(std::vector<F>& v) {
@@ -124,7 +114,7 @@ void oddEvenSort(std::vector<F>& v) {
     while (s < n) s <<= 1;
     v.resize(s, _false_);
     for (std::size_t i = 2; i <= s; i <<= 1)
-        for (std::size_t j = 0; j + i <= s; j += i) oddEvenMerge(v, j, j + i);
+        for (std::size_t j = 0; j + i <= s; j += i) oddEvenMerge(v, j, i, 1);
     v.resize(n);
 }
 

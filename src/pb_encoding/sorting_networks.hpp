@@ -22,6 +22,7 @@ public:
     // variable of 2^30 or more, or one that no base brings below 2^31 - 1
     // sorter inputs.
     int64_t encodingValue(const SimplePBConstraint& constraint) override;
+    bool estimateIsFormula() const override { return true; }
 
     // The formula that holds exactly when the (pre-encoded) constraint holds.
     std::shared_ptr<FormulaClass> buildConstraint(const SimplePBConstraint& constraint);

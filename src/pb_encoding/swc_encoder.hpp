@@ -32,6 +32,7 @@ public:
                 AuxVarManager& auxvars) override;
     int64_t encodingValue(const SimplePBConstraint& constraint) override;
     int64_t encodingValue(const std::shared_ptr<IncSimplePBConstraint>& constraint) override;
+    bool estimateIsFormula() const override { return true; }
 
     void encode_intern(const SimplePBConstraint& constraint, ClauseDatabase& formula, AuxVarManager& auxvars,
                        bool complete = false);

@@ -44,7 +44,7 @@ int defaultToCnfWithPoolAuxiliaries() {
     // Hard: (a & b) | (x & y), which needs one Tseitin auxiliary; objective 2 * (a & x), reified.
     const int64_t constant = add_to_weighted_container(Multiply(2, IntegerExpression{And(a, x)}),
                                                        Or(And(a, b), And(x, y)), toCnf, recorder, pool);
-    bool ok = pool->name_to_id.count("aux_0") == 1 && pool->name_to_id.count("aux_1") == 1;
+    bool ok = pool->find("aux_0") && pool->find("aux_1");
     const auto best = recorder.forEachFeasible(pool->next_id - 1, constant,
                                                [](const std::function<bool(int64_t)>&, int64_t) {});
     ok = ok && best == 2;
@@ -80,7 +80,7 @@ int exhaustedCounters() {
     ok = ok && defaultNewAux()->name == "aux_18446744073709551614";
     ok = ok && throwsRuntimeError(defaultNewAux);
     DimacsVariablePool pool;
-    ok = ok && throwsRuntimeError([&] { pool.new_aux(); }) && pool.aux_counter == 0 && pool.name_to_id.empty();
+    ok = ok && throwsRuntimeError([&] { pool.new_aux(); }) && pool.aux_counter == 0 && pool.empty();
     return ok ? 0 : 1;
 }
 
@@ -89,4 +89,27 @@ int exhaustedCounters() {
 TEST(ExprAuxiliaryNamesDeathTest, ExhaustedCountersAreErrors) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(exhaustedCounters()), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// A user's Bool named like a later auxiliary moves the counter past it; the
+// names the counter can never give out move nothing.
+int userNamesAheadOfTheCounter() {
+    bool ok = defaultNewAux()->name == "aux_0";
+    Bool::create("aux_18446744073709551615");
+    Bool::create("aux_99999999999999999999");
+    Bool::create("aux_01");
+    ok = ok && defaultNewAux()->name == "aux_1";
+    Bool::create("aux_3");
+    DimacsVariablePool pool;
+    ok = ok && pool.new_aux()->name == "aux_4" && defaultNewAux()->name == "aux_5";
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+TEST(ExprAuxiliaryNamesDeathTest, UserNamesAheadOfTheCounterAreSkipped) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(userNamesAheadOfTheCounter()), ::testing::ExitedWithCode(0), "");
 }

@@ -46,10 +46,10 @@ TEST(ExprVariablePool, NumbersNamesInOrderOfFirstUse) {
     EXPECT_EQ(text(*pool.decode_literal(4)), "w");
 }
 
-TEST(ExprVariablePool, SeededFieldsAndExhaustion) {
+TEST(ExprVariablePool, SeededIdsAndExhaustion) {
     DimacsVariablePool pool;
-    pool.name_to_id = {{"a", 5}, {"b", 5}};
-    pool.id_to_name = {{5, "b"}};
+    pool.assign("a", 5);
+    pool.assign("b", 5);
     pool.next_id = 6;
     EXPECT_EQ(pool.get_variable("a"), 5);
     EXPECT_EQ(text(*pool.decode_literal(5)), "b");
@@ -61,7 +61,7 @@ TEST(ExprVariablePool, SeededFieldsAndExhaustion) {
     EXPECT_EQ(pool.get_variable("last"), 2147483647);
 
     // A seeded id without a 32-bit negation is refused, not wrapped.
-    pool.name_to_id["low"] = -2147483647 - 1;
+    pool.assign("low", -2147483647 - 1);
     EXPECT_EQ(literalToDimacs(var("low"), pool), -2147483647 - 1);
     EXPECT_THROW(literalToDimacs(Not(var("low")), pool), std::runtime_error);
 }
@@ -123,7 +123,7 @@ TEST(ExprClauseExtraction, TransformerAndPool) {
     auto pool = std::make_shared<DimacsVariablePool>();
     Korvanel::CnfFormula formula;
     EXPECT_THROW(add_to_container(a, CnfTransformer{}, formula, pool), std::bad_function_call);
-    EXPECT_TRUE(pool->name_to_id.empty());
+    EXPECT_TRUE(pool->empty());
     // A null pool is refused before the transformer runs.
     int calls = 0;
     CnfTransformer counting = [&calls](const BooleanExpression& e) {
@@ -150,5 +150,5 @@ TEST(ExprClauseExtraction, IteratorOverSharedPool) {
     EXPECT_EQ(it, clauses.end());
     EXPECT_EQ(it.position, -1);
     // c was never reached, so never numbered.
-    EXPECT_EQ(pool->name_to_id.count("c"), 0u);
+    EXPECT_FALSE(pool->find("c"));
 }

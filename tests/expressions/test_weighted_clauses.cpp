@@ -86,7 +86,7 @@ TEST(ExprWeightedClauses, ReificationAndHardClauses) {
     const int64_t result = add_to_weighted_container(Add(Multiply(5, num(And(a, b))), num(q)), Or(z, a), toCnf(),
                                                      recorder, pool);
     EXPECT_EQ(result, 0);
-    const std::string aux = pool->id_to_name.at(1);
+    const std::string aux = pool->name(1).value();
     EXPECT_EQ(aux.rfind("aux_", 0), 0u);
     EXPECT_EQ(pool->get_variable("q"), 2);
     EXPECT_EQ(pool->get_variable("z"), 3);

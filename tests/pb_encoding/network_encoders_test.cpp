@@ -113,6 +113,58 @@ TEST(BddEncoder, BudgetIsCheckedBeforeEachStep) {
     EXPECT_TRUE(bdd.wasToBig());
 }
 
+// Below a bound the capped estimate is the exact one; at or above it, the
+// trial may stop early and reports a value outside [0, bound).
+TEST(BddEncoder, EstimateBelowABoundIsExactOnlyBelowIt) {
+    auto config = std::make_shared<PBConfigClass>();
+    BDD_Encoder bdd(config);
+    const auto c = leqOf({{1, 5}, {2, 4}, {3, 3}, {4, 3}, {5, 2}, {6, 1}, {7, 1}}, 9);
+    const int64_t exact = bdd.encodingValue(c);
+    ASSERT_GT(exact, 3);
+    for (int64_t bound : {exact + 1, exact + 100, int64_t{1} << 62})
+        EXPECT_EQ(bdd.encodingValueBelow(c, bound), exact) << bound;
+    for (int64_t bound : {exact, exact - 1, int64_t{3}, int64_t{0}}) {
+        const int64_t capped = bdd.encodingValueBelow(c, bound);
+        EXPECT_TRUE(capped < 0 || capped >= bound) << bound << ": " << capped;
+    }
+    // Over the configured budget the capped estimate declines as well.
+    config->max_clauses_per_constraint = 0;
+    EXPECT_EQ(bdd.encodingValueBelow(c, exact + 1), -1);
+}
+
+// The trial of an at-most-k over small variables is counted without building
+// the diagram; over variables beyond the trial's scratch variables it is
+// built. Both give the same count, and run out of the same budgets.
+TEST(BddEncoder, AtMostKTrialCountsAsTheBuiltDiagram) {
+    auto config = std::make_shared<PBConfigClass>();
+    BDD_Encoder bdd(config);
+    auto atMost = [](int n, int64_t k, int first) {
+        std::vector<WeightedLit> terms;
+        for (int v = 0; v < n; ++v) terms.emplace_back(v % 3 ? first + v : -(first + v), 1);
+        return leqOf(terms, k, PBTYPE::AMK);
+    };
+    for (int n = 3; n <= 24; ++n) {
+        for (int64_t k = 1; k <= n - 2; ++k) {
+            const auto counted = atMost(n, k, 1);
+            const auto built = atMost(n, k, 2000001);
+            config->max_clauses_per_constraint = 1000000;
+            const int64_t value = bdd.encodingValue(counted);
+            ASSERT_EQ(value, bdd.encodingValue(built)) << n << " " << k;
+            Scratch run;
+            bdd.encode(counted, run.db, run.aux);
+            ASSERT_EQ(value, static_cast<int64_t>(run.clauses.size())) << n << " " << k;
+            for (int64_t bound : {value - 1, value, value + 1, int64_t{2}, int64_t{5}})
+                ASSERT_EQ(bdd.encodingValueBelow(counted, bound), bdd.encodingValueBelow(built, bound))
+                    << n << " " << k << " below " << bound;
+            for (int64_t budget : {value - 5, value - 4, value - 3, int64_t{0}}) {
+                config->max_clauses_per_constraint = budget;
+                ASSERT_EQ(bdd.encodingValue(counted), bdd.encodingValue(built))
+                    << n << " " << k << " budget " << budget;
+            }
+        }
+    }
+}
+
 TEST(BinaryMerge, Estimates) {
     auto config = std::make_shared<PBConfigClass>();
     BinaryMerge merge(config);
@@ -206,10 +258,19 @@ TEST(CardEncoding, SorterForms) {
 TEST(CardEncoding, EstimateCountsUnderTheBudgetOnly) {
     auto config = std::make_shared<PBConfigClass>();
     CardEncoding card(config);
+    // The estimate is the count of the encoding, in every sorter form.
+    for (int n : {5, 8, 40, 130})
+        for (int64_t k : {int64_t{2}, int64_t{n / 2}, int64_t{n / 2 + 1}, int64_t{n - 2}})
+            for (bool both : {false, true}) {
+                auto c = both ? bothOf(pbsem::unitTerms(n), k, k / 2, PBTYPE::AMK)
+                              : leqOf(pbsem::unitTerms(n), k, PBTYPE::AMK);
+                c.addConditional(n + 1);
+                const int64_t estimate = card.encodingValue(c);
+                Scratch run;
+                card.encode(c, run.db, run.aux);
+                EXPECT_EQ(estimate, static_cast<int64_t>(run.clauses.size())) << n << " " << k << " " << both;
+            }
     const auto c = leqOf(pbsem::unitTerms(8), 3, PBTYPE::AMK);
-    Scratch run;
-    card.encode(c, run.db, run.aux);
-    EXPECT_EQ(card.encodingValue(c), static_cast<int64_t>(run.clauses.size()));
     config->max_clauses_per_constraint = 71;
     EXPECT_EQ(card.encodingValue(c), 72);
 }

@@ -133,6 +133,22 @@ public:
     int encoded = 0;
 };
 
+// An estimate that is a formula (asked ahead of its turn), or a trial that
+// records the bound it is asked under and, at or above it, stops early.
+class KindedEstimate : public FixedEstimate {
+public:
+    KindedEstimate(std::shared_ptr<PBConfigClass>& config, int64_t value, bool formula)
+        : FixedEstimate(config, value), formula(formula) {}
+    bool estimateIsFormula() const override { return formula; }
+    int64_t encodingValueBelow(const SimplePBConstraint& c, int64_t bound) override {
+        this->bound = bound;
+        const int64_t v = encodingValue(c);
+        return v >= bound ? bound : v;
+    }
+    bool formula;
+    int64_t bound = -1;  // -1: asked without a bound
+};
+
 TEST(BestEncoder, SmallestNonNegativeEstimateWinsAndTiesKeepTheEarlier) {
     struct Row {
         std::vector<int64_t> estimates;
@@ -163,6 +179,50 @@ TEST(BestEncoder, SmallestNonNegativeEstimateWinsAndTiesKeepTheEarlier) {
             EXPECT_EQ(encoders[i]->encoded, static_cast<int>(i) == row.winner ? 1 : 0);
         }
     }
+}
+
+// Formula estimates asked first and bounded trials choose the same encoder as
+// asking every estimate in turn; each estimate is asked once, and a trial is
+// bounded by what it would have to beat.
+TEST(BestEncoder, BoundedTrialsChooseAsThePlainRule) {
+    auto config = std::make_shared<PBConfigClass>();
+    PB2CNF driver(config);
+    const SimplePBConstraint s(3, 1, PBTYPE::PB, pbsem::unitTerms(3), PBEnc::LEQ, 1);
+    std::mt19937 rng(11);
+    for (int round = 0; round < 2000; ++round) {
+        const size_t n = rng() % 6;
+        std::vector<std::unique_ptr<KindedEstimate>> encoders;
+        std::vector<Encoder*> candidates;
+        int winner = -1;
+        for (size_t i = 0; i < n; ++i) {
+            const int64_t e = static_cast<int64_t>(rng() % 7) - 2;  // -2 .. 4, ties likely
+            encoders.push_back(std::make_unique<KindedEstimate>(config, e, rng() % 2 == 0));
+            candidates.push_back(encoders.back().get());
+            if (e >= 0 && (winner < 0 || e < encoders[static_cast<size_t>(winner)]->value))
+                winner = static_cast<int>(i);
+        }
+        Clauses clauses;
+        VectorClauseDatabase db(config, &clauses);
+        AuxVarManager aux(10);
+        ASSERT_EQ(driver.encodeWithBestEncoder(candidates, s, db, aux), winner >= 0);
+        for (size_t i = 0; i < n; ++i) {
+            const KindedEstimate& e = *encoders[i];
+            ASSERT_EQ(e.asked, 1);
+            ASSERT_EQ(e.encoded, static_cast<int>(i) == winner ? 1 : 0) << round << " " << i;
+            if (e.formula || e.bound < 0) continue;
+            // The bound never cuts off a value that wins.
+            ASSERT_TRUE(static_cast<int>(i) != winner || e.value < e.bound);
+        }
+    }
+    // A trial between a formula estimate of 9 and one of 3 only needs to
+    // count up to 4 (a tie with the later 3 would still win).
+    KindedEstimate first(config, 9, true), trial(config, 7, false), last(config, 3, true);
+    Clauses clauses;
+    VectorClauseDatabase db(config, &clauses);
+    AuxVarManager aux(10);
+    EXPECT_TRUE(driver.encodeWithBestEncoder({&first, &trial, &last}, s, db, aux));
+    EXPECT_EQ(trial.bound, 4);
+    EXPECT_EQ(last.encoded, 1);
 }
 
 std::string announcement(const std::function<void(PBConfigClass&)>& configure,

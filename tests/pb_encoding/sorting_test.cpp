@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 #include "pb_encoding/aux_var_manager.hpp"
 #include "pb_encoding/counting_clause_database.hpp"
@@ -173,6 +174,46 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(Sorting::FORWARD, Sorting::BACKWARD, Sorting::BOTH_WAYS),
                        ::testing::Values(1, 3, 4), ::testing::Values(1, 2, 5),
                        ::testing::Values(1, 3, 9)));
+
+// sortSize and mergeSize count what sort and merge build, whatever the cost
+// tables hold (they fill as the cases run, across directions).
+TEST(Sorting, SizesCountedWithoutBuildingMatchTheNetworks) {
+    auto built = [](auto build) {
+        CountingClauseDatabase db(std::make_shared<PBConfigClass>());
+        AuxVarManager aux(100000);
+        std::vector<int> out;
+        build(db, aux, out);
+        return std::make_pair(static_cast<int64_t>(db.getNumberOfClauses()), static_cast<int>(out.size()));
+    };
+    auto inputs = [](int count, int first) {
+        std::vector<int> lits;
+        for (int v = first; v < first + count; ++v) lits.push_back(v);
+        return lits;
+    };
+    for (auto d : {Sorting::BACKWARD, Sorting::FORWARD, Sorting::BOTH_WAYS}) {
+        for (int n : {0, 1, 2, 3, 4, 7, 12, 31, 40, 64, 101, 150}) {
+            for (int k : {0, 1, 2, 3, 5, 8, 17, 40, 75, 200}) {
+                const auto size = Sorting::sortSize(k, n, d);
+                const auto real = built([&](ClauseDatabase& db, AuxVarManager& aux, std::vector<int>& out) {
+                    Sorting::sort(k, inputs(n, 1), db, aux, out, d);
+                });
+                ASSERT_EQ(std::make_pair(size.clauses, size.outputs), real) << d << " sort " << k << " of " << n;
+            }
+        }
+        for (int a : {0, 1, 2, 5, 9, 30}) {
+            for (int b : {0, 1, 3, 8, 30}) {
+                for (int k : {0, 1, 2, 4, 7, 13, 40}) {
+                    const auto size = Sorting::mergeSize(k, a, b, d);
+                    const auto real = built([&](ClauseDatabase& db, AuxVarManager& aux, std::vector<int>& out) {
+                        Sorting::merge(k, inputs(a, 1), inputs(b, a + 1), db, aux, out, d);
+                    });
+                    ASSERT_EQ(std::make_pair(size.clauses, size.outputs), real)
+                        << d << " merge " << k << " of " << a << " and " << b;
+                }
+            }
+        }
+    }
+}
 
 TEST(Sorting, LargeSorterStaysShallowAndCounted) {
     std::vector<int> input;

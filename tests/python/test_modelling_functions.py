@@ -182,6 +182,33 @@ def test_generators_draw_fresh_names():
     assert first_aux() - numbers[1] == numbers[1] - numbers[0]
 
 
+def generated_names_in_order(pool, max_var, users):
+    """The names of ids 1..max_var, generated ones replaced by their rank."""
+    names = [pool.decode_literal(i).name for i in range(1, max_var + 1)]
+    ranks = {}
+    return [n if n in users else ranks.setdefault(n, f"generated {len(ranks)}") for n in names]
+
+
+def test_to_cnf_as_transformer_adds_what_its_result_holds():
+    # add_to_container recognises to_cnf and numbers its clauses without
+    # building them; a user variable named like an auxiliary stays itself
+    # (one the default generator has passed already).
+    m.to_cnf((a & b) | (c & d))
+    user = m.Bool("aux_0")
+    total = 3 * a + 2 * ~b + c + user
+    cases = [total <= 3, total >= 3, (total == 2) | d, m.Iff(a + b + c <= 1, d), (a & b) | (c & user)]
+    cases += random_expressions(30, names="abc")
+    for e in cases:
+        direct, pool_direct = k.CnfFormula(), m.DimacsVariablePool()
+        m.add_to_container(e, m.to_cnf, direct, pool_direct)
+        built, pool_built = k.CnfFormula(), m.DimacsVariablePool()
+        m.add_to_container(m.to_cnf(e), lambda v: v, built, pool_built)
+        assert direct.clauses() == built.clauses(), m.to_string(e)
+        users = {"a", "b", "c", "d", "aux_0"}
+        assert (generated_names_in_order(pool_direct, direct.max_var(), users)
+                == generated_names_in_order(pool_built, built.max_var(), users))
+
+
 # Transformations and parsing.
 
 @pytest.mark.parametrize("transform, expression, text", [

@@ -37,6 +37,11 @@ def decoded(pool, literal):
     ([("a", -2147483648)], {"a": -2147483648}, {-2147483648: ("a", False), 2147483647: None}, 1),
     (collections.UserList([("a", 3)]), {"a": 3}, {3: ("a", True)}, 4),
     (types.MappingProxyType({"a": 4}), {"a": 4}, {-4: ("a", False)}, 5),
+    # Names of auxiliaries (kept as numbers) and names that only look like them.
+    ([("aux_3", 7), ("aux_03", 8)], {"aux_3": 7, "aux_03": 8}, {7: ("aux_3", True), -8: ("aux_03", False)}, 9),
+    ([("aux_5", 2), ("aux_5", 4)], {"aux_5": 4}, {2: ("aux_5", True), 4: ("aux_5", True)}, 5),
+    ([("aux_1", 5), ("b", 5)], {"aux_1": 5, "b": 5}, {5: ("b", True)}, 6),
+    ([("aux_9223372036854775808", 1)], {"aux_9223372036854775808": 1}, {1: ("aux_9223372036854775808", True)}, 2),
 ])
 def test_seeding(seed, ids, decodes, next_id):
     pool = m.DimacsVariablePool(seed)
@@ -118,9 +123,12 @@ def test_auxiliaries_never_collide():
     assert len(set(names)) == len(names)
     assert first.new_aux() is not first.new_aux()
     # A name the pool already knows is skipped.
-    taken = m.DimacsVariablePool([(f"aux_{n}", n + 1) for n in range(int(names[-1][4:]) + 50)])
+    # (Other tests of this process may have moved the counter far; seed only
+    # the next 50 names.)
+    start = int(names[-1][4:]) + 1
+    taken = m.DimacsVariablePool([(f"aux_{start + i}", i + 1) for i in range(50)])
     fresh = taken.new_aux().name
-    assert taken.get_variable(fresh) == int(names[-1][4:]) + 51
+    assert fresh == f"aux_{start + 50}" and taken.get_variable(fresh) == 51
     # A new auxiliary gets its id only when it is first numbered.
     pool = m.DimacsVariablePool()
     aux = pool.new_aux()

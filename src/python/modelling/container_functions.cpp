@@ -11,6 +11,7 @@
 #include "expressions/dimacs_variable_pool.hpp"
 #include "expressions/weighted_clauses.hpp"
 #include "python/modelling/callable_casters.hpp"
+#include "python/modelling/exception_readiness.hpp"
 #include "python/modelling/expression_casters.hpp"
 
 namespace nb = nanobind;
@@ -46,12 +47,14 @@ void define_container_functions(nb::module_ &m) {
            Korvanel::ClauseContainer &container, std::shared_ptr<DimacsVariablePool> var_pool) {
             add_to_container(expression, cnf_transformer, container, std::move(var_pool));
         },
-        "expression"_a, "cnf_transformer"_a, "container"_a, "var_pool"_a, kAddToContainerDoc);
+        "expression"_a, "cnf_transformer"_a, "container"_a, "var_pool"_a, nb::call_guard<ExceptionStateReady>(),
+        kAddToContainerDoc);
     m.def(
         "add_to_weighted_container",
         [](const IntegerExpression &obj, const BooleanExpression &subject_to, const CnfTransformer &cnf_transformer,
            Korvanel::WClauseContainer &container, std::shared_ptr<DimacsVariablePool> var_pool) {
             return add_to_weighted_container(obj, subject_to, cnf_transformer, container, std::move(var_pool));
         },
-        "obj"_a, "subject_to"_a, "cnf_transformer"_a, "container"_a, "var_pool"_a, kAddToWeightedContainerDoc);
+        "obj"_a, "subject_to"_a, "cnf_transformer"_a, "container"_a, "var_pool"_a,
+        nb::call_guard<ExceptionStateReady>(), kAddToWeightedContainerDoc);
 }

@@ -10,6 +10,7 @@
 #include "expressions/nodes.hpp"
 #include "expressions/printing.hpp"
 #include "parser/parse.hpp"
+#include "python/modelling/exception_readiness.hpp"
 #include "python/modelling/expression_casters.hpp"
 #include "python/modelling/expression_operators.hpp"
 
@@ -85,11 +86,15 @@ void define_expression_functions(nb::module_ &m) {
     define_integer_constructors(m);
     define_comparisons(m);
     // Positional-only overloads, tried in this order.
-    m.def("to_string", [](B expression) { return toString(expression); });
-    m.def("to_string", [](I expression) { return toString(expression); });
-    m.def("evaluate", [](B expression, const Assignment &assignment) { return evaluate(expression, assignment); });
-    m.def("evaluate",
-          [](I expression, const Assignment &assignment) { return evaluateInteger(expression, assignment); });
-    m.def("parse", [](const std::string &text) { return parse(text); }, "expr_str"_a,
+    const auto ready = nb::call_guard<ExceptionStateReady>();
+    m.def("to_string", [](B expression) { return toString(expression); }, ready);
+    m.def("to_string", [](I expression) { return toString(expression); }, ready);
+    m.def(
+        "evaluate", [](B expression, const Assignment &assignment) { return evaluate(expression, assignment); },
+        ready);
+    m.def(
+        "evaluate", [](I expression, const Assignment &assignment) { return evaluateInteger(expression, assignment); },
+        ready);
+    m.def("parse", [](const std::string &text) { return parse(text); }, "expr_str"_a, ready,
           "Parse an expression from a string.");
 }

@@ -6,11 +6,17 @@
 #include <typeinfo>
 #include <utility>
 
+#include "expressions/auxiliary_variables.hpp"
+#include "expressions/full_cnf.hpp"
 #include "python/modelling/expression_casters.hpp"
 
 namespace nb = nanobind;
 
 namespace {
+
+// The module's to_cnf function. Deliberately never released: held so that
+// its address cannot pass to another object.
+PyObject *full_cnf_function = nullptr;
 
 // A strong reference that copies cheaply and drops the object under the lock.
 class CallableReference {
@@ -87,7 +93,10 @@ NewAuxFn wrapNewAuxFn(nb::handle callable) {
     };
 }
 
+void recognizeFullCnfFunction(nb::handle to_cnf) { full_cnf_function = to_cnf.inc_ref().ptr(); }
+
 CnfTransformer wrapCnfTransformer(nb::handle callable) {
+    if (callable.ptr() == full_cnf_function) return FullCnfTransformer{defaultNewAux};
     return [reference = CallableReference(callable)](const BooleanExpression &expression) -> BooleanExpression {
         nb::gil_scoped_acquire lock;
         requireInterpreter(lock);

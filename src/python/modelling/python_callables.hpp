@@ -17,3 +17,8 @@
 // interpreter lock when the last copy of the native function goes.
 NewAuxFn wrapNewAuxFn(nanobind::handle callable);
 CnfTransformer wrapCnfTransformer(nanobind::handle callable);
+
+// Makes wrapCnfTransformer give the native transformer itself for the
+// one-argument to_cnf function object, which calls exactly that (so that
+// add_to_container can recognise it).
+void recognizeFullCnfFunction(nanobind::handle to_cnf);

@@ -15,8 +15,7 @@ DimacsVariablePool seed(const Entries& entries) {
         if (next_id > std::numeric_limits<int32_t>::max())
             throw std::invalid_argument("DIMACS id " + std::to_string(id) +
                                         " leaves no id for new variables in the pool");
-        pool.name_to_id[name] = id;
-        pool.id_to_name[id] = name;
+        pool.assign(name, id);
     }
     pool.next_id = static_cast<int32_t>(next_id);
     return pool;

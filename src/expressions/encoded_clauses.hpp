@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "expressions/expression.hpp"
+#include "expressions/flat_clause_list.hpp"
+
+class PbEncoder;
+
+namespace expressions_detail {
+
+// A negated variable as a node of its own (other literals as they are), so
+// that no operation node of an encoding's clauses is one of its terms'.
+BooleanExpression ownLiteralNode(const BooleanExpression& literal);
+
+// How an encoding keeps the auxiliaries it draws: their nodes, for
+// expressions built from it, or only their names, for clauses that go
+// straight into a container.
+enum class AuxiliaryForm { Nodes, Names };
+
+// Whether a generator is defaultNewAux, which never gives a name twice.
+bool isDefaultGenerator(const NewAuxFn& new_aux_fn);
+
+// The clauses of one pseudo-Boolean encoding in the encoder's own numbers,
+// and the literal each number stands for: the kept terms under 1..m, a fresh
+// auxiliary for each further number the encoder used (drawn in order of first
+// occurrence), and after those the terms forced false, each in a unit clause
+// of its own after the encoder's clauses.
+class EncodedClauses {
+public:
+    // No clause.
+    EncodedClauses() = default;
+
+    // Sum of k * x over the terms <= bound. A bound below the smallest
+    // reachable sum gives one empty clause, one at or above the largest gives
+    // no clause, without encoding; otherwise a coefficient or bound outside
+    // 32 bits is a runtime error.
+    static EncodedClauses encode(const std::vector<std::pair<int64_t, BooleanExpression>>& terms, int64_t bound,
+                                 PbEncoder& encoder, const NewAuxFn& new_aux_fn, AuxiliaryForm form);
+
+    size_t size() const { return clauses_.size(); }
+    const int32_t* begin(size_t clause) const { return clauses_.begin(clause); }
+    const int32_t* end(size_t clause) const { return clauses_.end(clause); }
+
+    // One more than the largest number.
+    size_t numbers() const { return first_forced_ + forced_.size(); }
+    bool isTerm(size_t number) const { return number <= kept_.size() || number >= first_forced_; }
+    const BooleanExpression& term(size_t number) const;
+    // The auxiliary of a number that occurs: its node (AuxiliaryForm::Nodes
+    // only), its name, and n when the name is "aux_<n>" (numbered_names.hpp).
+    const std::shared_ptr<const Bool>& auxiliary(size_t number) const;
+    std::string auxiliaryName(size_t number) const;
+    std::optional<uint64_t> auxiliaryNumber(size_t number) const;
+    // The smallest and the largest n of the auxiliaries named "aux_<n>"
+    // (AuxiliaryForm::Names), and how many names are not of that form.
+    std::optional<std::pair<uint64_t, uint64_t>> auxiliaryNumberRange() const;
+    size_t unnumberedNames() const {
+        return kept_.size() + forced_.size() + auxiliary_texts_.size() + auxiliary_nodes_.size();
+    }
+
+    // For every number: bit 1 when it occurs positively, bit 2 negatively.
+    const std::vector<uint8_t>& occurrenceSigns() const { return signs_; }
+
+    // Each clause as a left-nested disjunction (the constant false when it is
+    // empty); the literal of a number is one node shared by all its
+    // occurrences of one sign, a new node unless it is a variable
+    // (AuxiliaryForm::Nodes only). A negated term that occurs negatively is
+    // Not of the term, or with Negation::Cancelled its variable, as NNF has it.
+    enum class Negation { Kept, Cancelled };
+    std::vector<BooleanExpression> clauseExpressions(Negation doubled = Negation::Kept) const;
+
+private:
+    // Draws the auxiliaries and notes the signs of every number.
+    void drawAuxiliaries(const NewAuxFn& new_aux_fn, AuxiliaryForm form);
+    size_t slot(size_t number) const;
+
+    FlatClauseList clauses_;
+    std::vector<BooleanExpression> kept_;
+    std::vector<BooleanExpression> forced_;
+    size_t first_forced_ = 1;
+    // Per number between the kept and the forced terms: 1 + the index of its
+    // auxiliary in draw order, 0 when it does not occur.
+    std::vector<uint32_t> auxiliary_slots_;
+    std::vector<std::shared_ptr<const Bool>> auxiliary_nodes_;
+    // AuxiliaryForm::Names: n | kNumbered for "aux_<n>", else the index of
+    // the name in auxiliary_texts_.
+    std::vector<uint64_t> auxiliary_names_;
+    std::vector<std::string> auxiliary_texts_;
+    uint64_t lowest_number_ = UINT64_MAX;
+    uint64_t highest_number_ = 0;
+    std::vector<uint8_t> signs_;
+};
+
+}  // namespace expressions_detail
