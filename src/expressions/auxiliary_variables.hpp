@@ -13,6 +13,14 @@
 uint64_t nextAuxiliaryNumber();
 std::string auxiliaryName(uint64_t number);
 
+// Called for the name of every Bool made: a name that the source could give
+// out later ("aux_" and the decimal digits of a number not drawn yet, as
+// auxiliaryName writes them) moves the source past that number, so no
+// auxiliary drawn afterwards takes the name of a variable made before it.
+// The numbers passed over are never given out. Names that the source gave
+// out are below it and change nothing.
+void noteVariableName(const std::string& name);
+
 // A fresh Bool named by the process-wide counter.
 std::shared_ptr<const Bool> defaultNewAux();
 

@@ -90,3 +90,26 @@ TEST(ExprAuxiliaryNamesDeathTest, ExhaustedCountersAreErrors) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(exhaustedCounters()), ::testing::ExitedWithCode(0), "");
 }
+
+namespace {
+
+// A user's Bool named like a later auxiliary moves the counter past it; the
+// names the counter can never give out move nothing.
+int userNamesAheadOfTheCounter() {
+    bool ok = defaultNewAux()->name == "aux_0";
+    Bool::create("aux_18446744073709551615");
+    Bool::create("aux_99999999999999999999");
+    Bool::create("aux_01");
+    ok = ok && defaultNewAux()->name == "aux_1";
+    Bool::create("aux_3");
+    DimacsVariablePool pool;
+    ok = ok && pool.new_aux()->name == "aux_4" && defaultNewAux()->name == "aux_5";
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+TEST(ExprAuxiliaryNamesDeathTest, UserNamesAheadOfTheCounterAreSkipped) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(userNamesAheadOfTheCounter()), ::testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,90 @@
+"""Auxiliary variables never take the name of a variable made before them.
+
+The name counter is process-wide, so each check runs in a fresh interpreter.
+"""
+import textwrap
+
+_PRELUDE = """
+from modelling_support import assignments, units
+m = k.modelling
+
+def next_auxiliary():
+    drawn = m.DimacsVariablePool().new_aux().name
+    return f"aux_{int(drawn[4:]) + 1}"
+
+def expression(made_by):
+    # (aux_N & b) | (c & d), with aux_N the name the counter gives out next:
+    # its conversion needs one Tseitin auxiliary.
+    name = next_auxiliary()
+    if made_by == "parse":
+        return name, m.parse(f"({name} & b) | (c & d)")
+    return name, m.Or(m.And(m.Bool(name), m.Bool("b")), m.And(m.Bool("c"), m.Bool("d")))
+
+def names_in(e, found):
+    if isinstance(e, m.Bool):
+        found.add(e.name)
+    elif isinstance(e, m.UnaryOperation):
+        names_in(e.operand, found)
+    elif isinstance(e, m.BinaryOperation):
+        names_in(e.lhs, found)
+        names_in(e.rhs, found)
+    return found
+
+def agrees(e, cnf, names):
+    # For every assignment of `names`: e holds iff some value of the other
+    # variables of cnf satisfies it.
+    others = sorted(names_in(cnf, set()) - set(names))
+    return all(m.evaluate(e, a) == any(m.evaluate(cnf, {**a, **o}) for o in assignments(others))
+               for a in assignments(names))
+"""
+
+
+def _script(body):
+    return _PRELUDE + textwrap.dedent(body)
+
+
+def test_conversions_keep_user_variables_apart(run_python):
+    result = run_python(_script("""
+        results = {}
+        for made_by in ("Bool", "parse"):
+            name, e = expression(made_by)
+            results[f"to_cnf, {made_by}"] = agrees(e, m.to_cnf(e), [name, "b", "c", "d"])
+            name, e = expression(made_by)
+            pool = m.DimacsVariablePool()
+            results[f"to_cnf with new_aux, {made_by}"] = agrees(e, m.to_cnf(e, pool.new_aux), [name, "b", "c", "d"])
+        out(**results)
+        """))
+    assert result == {"to_cnf, Bool": True, "to_cnf, parse": True,
+                      "to_cnf with new_aux, Bool": True, "to_cnf with new_aux, parse": True}
+
+
+def test_solver_agrees_on_every_assignment(run_python, good):
+    result = run_python(_script("""
+        name, e = expression("Bool")
+        solver = k.SatSolver.dynamic_load(V["path"])
+        pool = m.DimacsVariablePool()
+        m.add_to_container(e, m.to_cnf, solver, pool)
+        out(wrong=[a for a in assignments([name, "b", "c", "d"])
+                   if solver.solve(units(pool, a)) != m.evaluate(e, a)])
+        """), path=str(good / "fixture_cadical.so"))
+    assert result == {"wrong": []}
+
+
+def test_generated_names_move_nothing(run_python):
+    result = run_python(_script("""
+        pool = m.DimacsVariablePool()
+        aux = pool.new_aux()
+        drawn = int(aux.name[4:])
+        decoded = pool.decode_literal(pool.get_variable(aux.name))
+        # a drawn name made again, and a name that is no auxiliary's, leave the counter
+        m.Bool(aux.name)
+        m.Bool(f"aux_0{drawn + 1}")
+        m.Bool(f"aux_{drawn + 1}x")
+        following = pool.new_aux().name
+        # a name ahead of the counter moves it past that number
+        m.Bool(f"aux_{drawn + 5}")
+        after = m.DimacsVariablePool().new_aux().name
+        out(decoded=decoded.name == aux.name, following=following == f"aux_{drawn + 1}",
+            after=after == f"aux_{drawn + 6}")
+        """))
+    assert result == {"decoded": True, "following": True, "after": True}
