@@ -3,8 +3,7 @@
 namespace parser {
 
 FlatTree::Node FlatTree::variable(std::size_t offset, std::size_t length) {
-    // offsets fit: the grammar refuses texts of 4 GiB and more
-    return add(Kind::VARIABLE, 0, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length));
+    return add(Kind::VARIABLE, 0, names_.intern(offset, length), 0);
 }
 
 FlatTree::Node FlatTree::add(Kind kind, std::int32_t code, std::uint32_t a, std::uint32_t b) {

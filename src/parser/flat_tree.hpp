@@ -5,14 +5,16 @@
 #include <string_view>
 #include <vector>
 
+#include "parser/name_table.hpp"
+
 namespace parser {
 
 // The reading of a text as the grammar builds it: nodes in one array, named
 // by their index, chain operands in another. A reading that the grammar
 // remembers is shared by its index, so a group read twice over (as an
 // integer term and as a Boolean group) is never copied; nodes of
-// alternatives that failed stay behind unreferenced. Variables are views of
-// the text, which must outlive the tree.
+// alternatives that failed stay behind unreferenced. Variables are numbered
+// by their names, which are views of the text: it must outlive the tree.
 class FlatTree {
 public:
     struct Node {
@@ -20,7 +22,7 @@ public:
     };
 
     enum class Kind : std::uint8_t {
-        VARIABLE,       // a name of the text
+        VARIABLE,       // the name numbered `name_id`
         NEGATIONS,      // `count` times '~' over `operand`
         CHAIN,          // Boolean chain `code` over `operands`
         COMPARISON,     // `code` of `lhs` and `rhs`
@@ -30,7 +32,7 @@ public:
         BOOLEAN_TERM,   // the Boolean `operand` as an integer term
     };
 
-    explicit FlatTree(std::string_view text) : text_(text) {}
+    explicit FlatTree(std::string_view text) : names_(text) {}
 
     Node variable(std::size_t offset, std::size_t length);
     Node negations(std::uint32_t count, Node operand) { return add(Kind::NEGATIONS, 0, operand.index, count); }
@@ -53,7 +55,10 @@ public:
 
     Kind kind(Node node) const { return items_[node.index].kind; }
     std::int32_t code(Node node) const { return items_[node.index].code; }
-    std::string_view name(Node node) const { return text_.substr(items_[node.index].a, items_[node.index].b); }
+    std::uint32_t nameId(Node node) const { return items_[node.index].a; }
+    std::string_view name(Node node) const { return names_.name(nameId(node)); }
+    // Variables are numbered from 0 to nameCount() - 1.
+    std::size_t nameCount() const { return names_.size(); }
     std::uint32_t value(Node node) const { return items_[node.index].a; }
     // NEGATIONS, MINUSES and BOOLEAN_TERM
     Node operand(Node node) const { return {items_[node.index].a}; }
@@ -74,7 +79,7 @@ private:
 
     Node add(Kind kind, std::int32_t code, std::uint32_t a, std::uint32_t b);
 
-    std::string_view text_;
+    NameTable names_;
     std::vector<Item> items_;
     std::vector<Node> operands_;
     Node root_;

@@ -2,7 +2,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,33 +20,43 @@ namespace {
 // are kept alive by the nodes being built, which hold every one of them.
 class VariableScopes {
 public:
-    std::shared_ptr<const Bool> lookup(std::string_view name) {
-        const Bool*& known = scopes_[depth_][name];
-        if (known != nullptr) return known->shared_from_this();
+    explicit VariableScopes(std::size_t names) : bindings_(names) {}
+
+    std::shared_ptr<const Bool> lookup(std::uint32_t id, std::string_view name) {
+        Binding& binding = bindings_[id];
+        auto const depth = static_cast<std::uint32_t>(opened_at_.size());
+        if (binding.node != nullptr && binding.depth == depth) return binding.node->shared_from_this();
         auto node = Bool::create(std::string(name));
-        known = node.get();
+        if (depth != 0) shadowed_.push_back({id, binding});
+        binding = {node.get(), depth};
         return node;
     }
 
-    void open() {
-        if (++depth_ == scopes_.size()) scopes_.emplace_back();
-    }
+    void open() { opened_at_.push_back(shadowed_.size()); }
 
     void close() {
-        // a large table is dropped, so that clearing stays cheap for small ones
-        auto& scope = scopes_[depth_--];
-        if (scope.bucket_count() > kSmallScope)
-            scope = {};
-        else
-            scope.clear();
+        for (std::size_t i = shadowed_.size(); i > opened_at_.back(); --i)
+            bindings_[shadowed_[i - 1].id] = shadowed_[i - 1].binding;
+        shadowed_.resize(opened_at_.back());
+        opened_at_.pop_back();
     }
 
 private:
-    static constexpr std::size_t kSmallScope = 64;
+    struct Binding {
+        const Bool* node = nullptr;
+        std::uint32_t depth = 0;  // number of scopes open around it
+    };
+    struct Shadowed {
+        std::uint32_t id;
+        Binding binding;
+    };
 
-    // The names of each open scope, outermost first.
-    std::vector<std::unordered_map<std::string_view, const Bool*>> scopes_{1};
-    std::size_t depth_ = 0;
+    // Per name: its Bool in the innermost open scope that has one.
+    std::vector<Binding> bindings_;
+    // Bindings replaced inside the open scopes, brought back on closing.
+    std::vector<Shadowed> shadowed_;
+    // The size of `shadowed_` when each open scope was opened.
+    std::vector<std::size_t> opened_at_;
 };
 
 class ExpressionBuilder {
@@ -55,7 +64,9 @@ public:
     using Boolean = BooleanExpression;
     using Integer = IntegerExpression;
 
-    Boolean variable(std::string_view name) { return scopes_.lookup(name); }
+    explicit ExpressionBuilder(const FlatTree& tree) : scopes_(tree.nameCount()) {}
+
+    Boolean variable(std::uint32_t id, std::string_view name) { return scopes_.lookup(id, name); }
     Boolean negation(Boolean operand) {
         return UnaryOperation::create(UnaryOperation::Type::NOT, std::move(operand));
     }
@@ -87,12 +98,12 @@ private:
 }  // namespace
 
 BooleanExpression booleanReadingToExpression(const FlatTree& tree) {
-    ExpressionBuilder builder;
+    ExpressionBuilder builder(tree);
     return FlatTreeWalk<ExpressionBuilder>(tree, builder).boolean(tree.root());
 }
 
 IntegerExpression integerReadingToExpression(const FlatTree& tree) {
-    ExpressionBuilder builder;
+    ExpressionBuilder builder(tree);
     return FlatTreeWalk<ExpressionBuilder>(tree, builder).integer(tree.root());
 }
 

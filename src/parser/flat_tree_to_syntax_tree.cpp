@@ -13,11 +13,6 @@ namespace {
 namespace bast = ast::boolean;
 namespace iast = ast::integer;
 
-template <typename Node, typename Value>
-ast::Forward<Node> forward(Value&& value) {
-    return ast::Forward<Node>(Node(std::forward<Value>(value)));
-}
-
 class SyntaxTreeBuilder {
 public:
     using Boolean = bast::Expression;
@@ -25,7 +20,7 @@ public:
 
     explicit SyntaxTreeBuilder(std::shared_ptr<ast::StringPool>& pool) : pool_(pool) {}
 
-    Boolean variable(std::string_view name) { return ast::Forward<bast::Variable>(bast::Variable{pool_, pool_->intern(name)}); }
+    Boolean variable(std::uint32_t /*id*/, std::string_view name) { return ast::Forward<bast::Variable>(bast::Variable{pool_, pool_->intern(name)}); }
     Boolean negation(Boolean operand) {
         return ast::Forward<bast::UnaryOperation>(bast::UnaryOperation{bast::code::NOT, std::move(operand)});
     }

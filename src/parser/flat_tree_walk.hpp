@@ -12,7 +12,7 @@ namespace parser {
 
 // Builds a tree of another kind from a reading, depth first and left to
 // right. The Builder names the result types `Boolean` and `Integer` and
-// makes them with variable(name), negation(operand), chain(code, first,
+// makes them with variable(name number, name), negation(operand), chain(code, first,
 // last), comparison(code, lhs, rhs), literal(value), minus(operand),
 // integerChain(code, first, last), and enterTerm() / leaveTerm(boolean)
 // around each Boolean term of an integer expression. Chain operands come as
@@ -31,7 +31,7 @@ public:
     Boolean boolean(Node node) {
         guard_.check();
         switch (tree_.kind(node)) {
-            case Kind::VARIABLE: return builder_.variable(tree_.name(node));
+            case Kind::VARIABLE: return builder_.variable(tree_.nameId(node), tree_.name(node));
             case Kind::NEGATIONS: {
                 Boolean operand = boolean(tree_.operand(node));
                 for (std::uint32_t i = 0; i < tree_.count(node); ++i) operand = builder_.negation(std::move(operand));
