@@ -1,14 +1,24 @@
 // The expression grammar: the only translation unit that includes Spirit X3.
 //
-// The ordered choices of the grammar are factored so that each operand is
-// read once: an operand is read first, and the operators that follow it
-// decide which chains it starts. An alternative that the plain reading of
-// the grammar would reach after another one failed is tried only where its
-// own operator follows, which gives the same readings: the first
-// alternative that matches is still the one taken. Rules build their
-// results as nodes of a FlatTree named by index; a group's readings are
-// remembered (GroupMemo), so a group read once as an integer term and once
-// as a Boolean group is read only once.
+// The rules read what the ordered choices of the grammar read, factored so
+// that every operand is read once:
+// - A negation, a group and a variable start with different bytes, so at
+//   most one of them matches and their order never matters; "~" over a
+//   negation, group or variable is a run of "~" over a group or variable.
+// - The operand lists of the chains differ only in the chains of tighter
+//   operators that they try first, and such a chain matches only where its
+//   operator follows its first operand. So the first operand is read once,
+//   and the operator after it picks the chain that the ordered choice takes;
+//   where that chain reads no further operand, the later alternatives of
+//   the choice leave the first operand alone, and so do these rules.
+// - The five comparisons read the same left-hand side, and no integer
+//   expression starts with "=": only the longest operator after it can be
+//   followed by a right-hand side.
+// - Sums, products and unary minus are factored in the same way.
+// Rules give what they read as nodes of a FlatTree. What was read right
+// after each "(" is remembered (GroupMemo): a group at the start of an
+// expression is read as an integer term and again as a Boolean group, and an
+// integer group tries both readings of its inside.
 
 #include "parser/grammar.hpp"
 
@@ -41,8 +51,8 @@ constexpr std::size_t kStackReserve = 256 * 1024;
 
 // What the rules share during one parse.
 struct ParseState {
-    ParseState(const std::string& text, FlatTree& tree)
-        : begin(text.begin()), tree(tree), memo(text), guard(kStackReserve) {}
+    ParseState(const std::string& text, FlatTree& output)
+        : begin(text.begin()), tree(output), memo(text), guard(kStackReserve) {}
 
     std::string::const_iterator begin;
     FlatTree& tree;
@@ -146,7 +156,8 @@ struct remembered_parser : x3::unary_parser<Subject, remembered_parser<Subject>>
     using base_type = x3::unary_parser<Subject, remembered_parser<Subject>>;
     static bool const is_pass_through_unary = true;
 
-    constexpr remembered_parser(Subject const& subject, GroupMemo::Rule rule) : base_type(subject), rule(rule) {}
+    constexpr remembered_parser(Subject const& subject, GroupMemo::Rule remembered_rule)
+        : base_type(subject), rule(remembered_rule) {}
 
     template <typename Iterator, typename Context, typename RContext>
     bool parse(Iterator& first, Iterator const& last, Context const& context, RContext& rcontext,
@@ -268,23 +279,24 @@ auto const or_chain = or_operands[extend{Kind::CHAIN, code::OR}];
 auto const arrow_chain =
     implication_operands[extend{Kind::CHAIN, code::IF}] | equivalence_operands[extend{Kind::CHAIN, code::IFF}];
 
-// The five comparisons share their left-hand side; then the chains, each
-// tried where its operator follows the first operand: a chain of a tighter
-// operator read first becomes the first operand of one looser chain. A
-// negation is the first operand of any chain; a chain never follows itself.
 auto const expression_rule_def = comparison | connectives;
 
 auto const comparison_def =
     (remembered(GroupMemo::INT_EXPRESSION)[int_expression()] >> comparison_operator >> int_expression())
         [make_comparison{}];
 
+// Not a comparison: a first operand and at most two chains. Every chain
+// tried by `expression` takes one first operand, extended by a chain of a
+// tighter operator where that operator follows it; the operator after that
+// picks the one looser chain that can go on. A negation is a whole operand
+// in every operand list.
 auto const connectives_def =
     not_operation[assign{}] >> -(arrow_chain | or_chain | xor_chain | and_chain) |
     atom[assign{}] >> -(and_chain >> -(arrow_chain | or_chain | xor_chain) | xor_chain >> -(arrow_chain | or_chain) |
                         or_chain >> -arrow_chain | arrow_chain);
 
-// Operands of the chains: a negation, or a chain of a tighter operator
-// when its operator follows, or a group or variable.
+// Operands of the chains: a negation, or a group or variable extended by a
+// chain of an operator that the list allows, where that operator follows.
 auto const arrow_operand_def = not_operation[assign{}] | atom[assign{}] >> -(and_chain | xor_chain | or_chain);
 auto const or_operand_def = not_operation[assign{}] | atom[assign{}] >> -(and_chain | xor_chain);
 auto const xor_operand_def = not_operation[assign{}] | atom[assign{}] >> -and_chain;
@@ -332,8 +344,9 @@ x3::rule<class multiply_operands_tag, Operands> const multiply_operands = "multi
 auto const add_chain = add_operands[extend{Kind::INTEGER_CHAIN, code::ADD}];
 auto const multiply_chain = multiply_operands[extend{Kind::INTEGER_CHAIN, code::MULTIPLY}];
 
-// A sum, else a product, else a single term; a sum's first operand is a
-// product unless it is a minus, and a product never follows a sum.
+// A sum, else a product, else a single term. The operands of a sum are
+// products where "*" follows them, except a minus, which the operand list
+// of a sum tries first; a minus does start a product that is no operand.
 auto const int_expression_rule_def = minus_operation[assign{}] >> -(add_chain | multiply_chain) |
                                      int_atom[assign{}] >> -(multiply_chain >> -add_chain | add_chain);
 
