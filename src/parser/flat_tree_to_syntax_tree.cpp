@@ -13,6 +13,18 @@ namespace {
 namespace bast = ast::boolean;
 namespace iast = ast::integer;
 
+template <typename Node, typename... Fields>
+ast::Forward<Node> forward(Fields&&... fields) {
+    return ast::Forward<Node>(Node{std::forward<Fields>(fields)...});
+}
+
+// A chain node of `code` over the operands in [first, last), moved from.
+template <typename Chain, typename Iterator>
+ast::Forward<Chain> forwardChain(std::int32_t code, Iterator first, Iterator last) {
+    using Operands = decltype(Chain::operands);
+    return forward<Chain>(code, Operands(std::make_move_iterator(first), std::make_move_iterator(last)));
+}
+
 class SyntaxTreeBuilder {
 public:
     using Boolean = bast::Expression;
@@ -20,27 +32,22 @@ public:
 
     explicit SyntaxTreeBuilder(std::shared_ptr<ast::StringPool>& pool) : pool_(pool) {}
 
-    Boolean variable(std::uint32_t /*id*/, std::string_view name) { return ast::Forward<bast::Variable>(bast::Variable{pool_, pool_->intern(name)}); }
-    Boolean negation(Boolean operand) {
-        return ast::Forward<bast::UnaryOperation>(bast::UnaryOperation{bast::code::NOT, std::move(operand)});
+    Boolean variable(std::uint32_t /*id*/, std::string_view name) {
+        return forward<bast::Variable>(pool_, pool_->intern(name));
     }
+    Boolean negation(Boolean operand) { return forward<bast::UnaryOperation>(bast::code::NOT, std::move(operand)); }
     template <typename Iterator>
     Boolean chain(std::int32_t code, Iterator first, Iterator last) {
-        return ast::Forward<bast::NAryOperation>(
-            bast::NAryOperation{code, {std::make_move_iterator(first), std::make_move_iterator(last)}});
+        return forwardChain<bast::NAryOperation>(code, first, last);
     }
     Boolean comparison(std::int32_t code, Integer lhs, Integer rhs) {
-        return ast::Forward<bast::PseudoBooleanOperation>(
-            bast::PseudoBooleanOperation{code, std::move(lhs), std::move(rhs)});
+        return forward<bast::PseudoBooleanOperation>(code, std::move(lhs), std::move(rhs));
     }
     Integer literal(std::uint32_t value) { return static_cast<unsigned int>(value); }
-    Integer minus(Integer operand) {
-        return ast::Forward<iast::UnaryOperation>(iast::UnaryOperation{iast::code::MINUS, std::move(operand)});
-    }
+    Integer minus(Integer operand) { return forward<iast::UnaryOperation>(iast::code::MINUS, std::move(operand)); }
     template <typename Iterator>
     Integer integerChain(std::int32_t code, Iterator first, Iterator last) {
-        return ast::Forward<iast::NAryOperation>(
-            iast::NAryOperation{code, {std::make_move_iterator(first), std::make_move_iterator(last)}});
+        return forwardChain<iast::NAryOperation>(code, first, last);
     }
     void enterTerm() {}
     Integer leaveTerm(Boolean term) { return ast::Forward<bast::Expression>(std::move(term)); }

@@ -213,7 +213,8 @@ struct identifier_parser : x3::parser<identifier_parser> {
         ++end;
         while (end != last && isTail(*end)) ++end;
         ParseState& parse = state(context);
-        attr = parse.tree.variable(static_cast<std::size_t>(first - parse.begin), static_cast<std::size_t>(end - first));
+        std::size_t const offset = static_cast<std::size_t>(first - parse.begin);
+        attr = parse.tree.variable(offset, static_cast<std::size_t>(end - first));
         first = end;
         return true;
     }

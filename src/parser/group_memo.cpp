@@ -1,5 +1,6 @@
 #include "parser/group_memo.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -38,9 +39,9 @@ GroupMemo::GroupMemo(std::string_view text)
 GroupMemo::Entry* GroupMemo::find(Rule rule, std::size_t offset) {
     if (offset == 0 || text_[offset - 1] != '(') return nullptr;
     std::size_t const open = offset - 1;
+    std::size_t const word = open / kWordBits;
     std::uint64_t const below = (std::uint64_t{1} << (open % kWordBits)) - 1;
-    std::size_t const rank =
-        opens_before_[open / kWordBits] + static_cast<std::size_t>(__builtin_popcountll(opens_[open / kWordBits] & below));
+    std::size_t const rank = opens_before_[word] + static_cast<std::size_t>(__builtin_popcountll(opens_[word] & below));
     return &entries_[rank * RULES + rule];
 }
 
