@@ -22,7 +22,7 @@ public:
     };
 
     enum class Kind : std::uint8_t {
-        VARIABLE,       // the name numbered `name_id`
+        VARIABLE,       // a name, numbered by nameId()
         NEGATIONS,      // `count` times '~' over `operand`
         CHAIN,          // Boolean chain `code` over `operands`
         COMPARISON,     // `code` of `lhs` and `rhs`
@@ -44,6 +44,7 @@ public:
     // A chain of `kind` (CHAIN or INTEGER_CHAIN): `first`, then `rest`.
     template <typename Operands>
     Node chain(Kind kind, std::int32_t code, Node first, const Operands& rest) {
+        checkedIndex(operands_.size() + rest.size() + 1);
         auto const start = static_cast<std::uint32_t>(operands_.size());
         operands_.push_back(first);
         operands_.insert(operands_.end(), rest.begin(), rest.end());
@@ -78,6 +79,8 @@ private:
     };
 
     Node add(Kind kind, std::int32_t code, std::uint32_t a, std::uint32_t b);
+    // `size` if it fits a 32-bit index; else throws std::runtime_error.
+    static std::size_t checkedIndex(std::size_t size);
 
     NameTable names_;
     std::vector<Item> items_;
