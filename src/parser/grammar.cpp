@@ -162,14 +162,14 @@ struct remembered_parser : x3::unary_parser<Subject, remembered_parser<Subject>>
     template <typename Iterator, typename Context, typename RContext>
     bool parse(Iterator& first, Iterator const& last, Context const& context, RContext& rcontext,
                Node& attr) const {
-        ParseState& parse = state(context);
-        parse.guard.check();
-        GroupMemo::Entry* const entry = parse.memo.find(rule, static_cast<std::size_t>(first - parse.begin));
+        ParseState& parsing = state(context);
+        parsing.guard.check();
+        GroupMemo::Entry* const entry = parsing.memo.find(rule, static_cast<std::size_t>(first - parsing.begin));
         if (entry == nullptr) return this->subject.parse(first, last, context, rcontext, attr);
         if (entry->known()) {
             if (!entry->matched()) return false;
             attr = entry->node();
-            first = parse.begin + static_cast<std::ptrdiff_t>(entry->end());
+            first = parsing.begin + static_cast<std::ptrdiff_t>(entry->end());
             return true;
         }
         Iterator i = first;
@@ -177,7 +177,7 @@ struct remembered_parser : x3::unary_parser<Subject, remembered_parser<Subject>>
             entry->recordFailure();
             return false;
         }
-        entry->recordMatch(static_cast<std::size_t>(i - parse.begin), attr);
+        entry->recordMatch(static_cast<std::size_t>(i - parsing.begin), attr);
         first = i;
         return true;
     }
@@ -212,9 +212,9 @@ struct identifier_parser : x3::parser<identifier_parser> {
         Iterator end = first;
         ++end;
         while (end != last && isTail(*end)) ++end;
-        ParseState& parse = state(context);
-        std::size_t const offset = static_cast<std::size_t>(first - parse.begin);
-        attr = parse.tree.variable(offset, static_cast<std::size_t>(end - first));
+        ParseState& parsing = state(context);
+        std::size_t const offset = static_cast<std::size_t>(first - parsing.begin);
+        attr = parsing.tree.variable(offset, static_cast<std::size_t>(end - first));
         first = end;
         return true;
     }
