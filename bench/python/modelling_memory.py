@@ -30,6 +30,8 @@ ROWS = {
     "weighted-5000": ("weighted", 5000),
     "weighted-3000": ("weighted", 3000),
     "weighted-10000": ("weighted", 10000),
+    "weighted-20000": ("weighted", 20000),
+    "weighted-40000": ("weighted", 40000),
     "cardinality-100000": ("cardinality", 100000),
     "cardinality-1000000": ("cardinality", 1000000),
 }

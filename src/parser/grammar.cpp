@@ -1,180 +1,243 @@
 // The expression grammar: the only translation unit that includes Spirit X3.
 //
-// Every rule on a recursive path is a named rule with its own parse_rule, and
-// all rules run with one context type, so each is instantiated once.
+// The rules read what the ordered choices of the grammar read, factored so
+// that every operand is read once:
+// - A negation, a group and a variable start with different bytes, so at
+//   most one of them matches and their order never matters; "~" over a
+//   negation, group or variable is a run of "~" over a group or variable.
+// - The operand lists of the chains differ only in the chains of tighter
+//   operators that they try first, and such a chain matches only where its
+//   operator follows its first operand. So the first operand is read once,
+//   and the operator after it picks the chain that the ordered choice takes;
+//   where that chain reads no further operand, the later alternatives of
+//   the choice leave the first operand alone, and so do these rules.
+// - The five comparisons read the same left-hand side, and no integer
+//   expression starts with "=": only the longest operator after it can be
+//   followed by a right-hand side.
+// - Sums, products and unary minus are factored in the same way.
+// Rules give what they read as nodes of a FlatTree. What was read right
+// after each "(" is remembered (GroupMemo): a group at the start of an
+// expression is read as an integer term and again as a Boolean group, and an
+// integer group tries both readings of its inside.
 
 #include "parser/grammar.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
+#include <boost/container/small_vector.hpp>
+#include <boost/fusion/include/at_c.hpp>
 #include <boost/spirit/home/x3.hpp>
 
-#include "parser/ast_adapted.hpp"
-#include "parser/packrat_memo.hpp"
+#include "parser/flat_tree_conversion.hpp"
+#include "parser/group_memo.hpp"
+#include "parser/stack_guard.hpp"
 
 namespace x3 = boost::spirit::x3;
 
 namespace parser {
 
-namespace boolean {
-// Context entry holding the caller's shared pointer to the string pool.
-struct string_pool_tag;
-}  // namespace boolean
+namespace {
 
-// Context entry holding the packrat memo of the running parse.
-struct packrat_tag;
+using Node = FlatTree::Node;
+using Kind = FlatTree::Kind;
+// The operands of a chain after its first; short chains stay on the stack.
+using Operands = boost::container::small_vector<Node, 4>;
+
+// Stack left for the conversion and for the frames between two checks.
+constexpr std::size_t kStackReserve = 256 * 1024;
+
+// What the rules share during one parse.
+struct ParseState {
+    ParseState(const std::string& text, FlatTree& output)
+        : begin(text.begin()), tree(output), memo(text), guard(kStackReserve) {}
+
+    std::string::const_iterator begin;
+    FlatTree& tree;
+    GroupMemo memo;
+    StackGuard guard;
+};
+
+}  // namespace
+
+// Context entry holding the ParseState.
+struct parse_state_tag;
 
 // What every rule is instantiated with: the text position, and a context of
-// the string pool, the packrat memo and the ASCII whitespace skipper.
+// the parse state and the ASCII whitespace skipper.
 using iterator_type = std::string::const_iterator;
 using skipper_type = x3::ascii::space_type;
 using skipper_context = x3::context<x3::skipper_tag, skipper_type const>;
-using memo_context = x3::context<packrat_tag, PackratMemo, skipper_context>;
-using context_type = x3::context<boolean::string_pool_tag, std::shared_ptr<ast::StringPool>, memo_context>;
+using context_type = x3::context<parse_state_tag, ParseState, skipper_context>;
 
 namespace {
 
-// Memoised rules, one slot each.
-enum Slot : unsigned {
-    EXPRESSION,
-    GREATER_THAN,
-    GREATER_OR_EQUAL,
-    EQUAL,
-    LESS_OR_EQUAL,
-    LESS_THAN,
-    IMPLICATION,
-    EQUIVALENCE,
-    OR,
-    XOR,
-    AND,
-    NOT,
-    GROUP,
-    INT_EXPRESSION,
-    ADD,
-    MULTIPLY,
-    MINUS,
-    INT_GROUP,
-    SLOT_COUNT
+template <typename Context>
+ParseState& state(Context const& context) {
+    return x3::get<parse_state_tag>(context);
+}
+
+// Semantic actions.
+
+// The rule's value is what its subject read.
+struct assign {
+    template <typename Context>
+    void operator()(Context const& context) const {
+        x3::_val(context) = x3::_attr(context);
+    }
 };
 
-// Runs its subject at most once per position in the recording pass; in the
-// building pass it refuses known failures at once and re-enters known matches.
+// The rule's value, read so far, becomes the first operand of a chain with
+// the operands just read.
+struct extend {
+    Kind kind;
+    std::int32_t code;
+
+    template <typename Context>
+    void operator()(Context const& context) const {
+        Node& value = x3::_val(context);
+        value = state(context).tree.chain(kind, code, value, x3::_attr(context));
+    }
+};
+
+// The number of `op` in a run of prefix operators.
+struct count_run {
+    char op;
+
+    template <typename Context>
+    void operator()(Context const& context) const {
+        auto const& run = x3::_attr(context);
+        x3::_val(context) = static_cast<std::uint32_t>(std::count(run.begin(), run.end(), op));
+    }
+};
+
+// A run of prefix operators and the operand after it.
+template <Node (FlatTree::*make)(std::uint32_t, Node)>
+struct prefixed {
+    template <typename Context>
+    void operator()(Context const& context) const {
+        auto const& read = x3::_attr(context);
+        x3::_val(context) = (state(context).tree.*make)(boost::fusion::at_c<0>(read), boost::fusion::at_c<1>(read));
+    }
+};
+
+// A Boolean reading as an integer term.
+struct make_term {
+    template <typename Context>
+    void operator()(Context const& context) const {
+        x3::_val(context) = state(context).tree.booleanTerm(x3::_attr(context));
+    }
+};
+
+struct make_literal {
+    template <typename Context>
+    void operator()(Context const& context) const {
+        x3::_val(context) = state(context).tree.literal(x3::_attr(context));
+    }
+};
+
+// Reads of lhs, operator code, rhs.
+struct make_comparison {
+    template <typename Context>
+    void operator()(Context const& context) const {
+        auto const& read = x3::_attr(context);
+        x3::_val(context) = state(context).tree.comparison(boost::fusion::at_c<1>(read), boost::fusion::at_c<0>(read),
+                                                           boost::fusion::at_c<2>(read));
+    }
+};
+
+// Runs its subject at most once per position after a "(" and gives the
+// remembered reading after that; elsewhere it runs the subject. It also
+// guards the recursion of the rules, which passes through it at every group.
 template <typename Subject>
-struct packrat_parser : x3::unary_parser<Subject, packrat_parser<Subject>> {
-    using base_type = x3::unary_parser<Subject, packrat_parser<Subject>>;
+struct remembered_parser : x3::unary_parser<Subject, remembered_parser<Subject>> {
+    using base_type = x3::unary_parser<Subject, remembered_parser<Subject>>;
     static bool const is_pass_through_unary = true;
 
-    constexpr packrat_parser(Subject const& subject, Slot slot) : base_type(subject), slot(slot) {}
+    constexpr remembered_parser(Subject const& subject, GroupMemo::Rule remembered_rule)
+        : base_type(subject), rule(remembered_rule) {}
 
-    template <typename Iterator, typename Context, typename RContext, typename Attribute>
+    template <typename Iterator, typename Context, typename RContext>
     bool parse(Iterator& first, Iterator const& last, Context const& context, RContext& rcontext,
-               Attribute& attr) const {
-        PackratMemo& memo = x3::get<packrat_tag>(context);
-        memo.stackGuard().check();
-        std::size_t const offset = static_cast<std::size_t>(first - memo.begin());
-        auto const known = memo.lookup(slot, offset);
-        using Kind = PackratMemo::Outcome::Kind;
-        if (known.kind == Kind::FAILED) return false;
-        bool const recording = memo.pass() == PackratMemo::Pass::RECORD;
-        if (known.kind == Kind::MATCHED && recording) {
-            // the recording pass discards its tree, so the value is not rebuilt
-            first = memo.begin() + static_cast<std::ptrdiff_t>(known.end);
+               Node& attr) const {
+        ParseState& parsing = state(context);
+        parsing.guard.check();
+        GroupMemo::Entry* const entry = parsing.memo.find(rule, static_cast<std::size_t>(first - parsing.begin));
+        if (entry == nullptr) return this->subject.parse(first, last, context, rcontext, attr);
+        if (entry->known()) {
+            if (!entry->matched()) return false;
+            attr = entry->node();
+            first = parsing.begin + static_cast<std::ptrdiff_t>(entry->end());
             return true;
         }
         Iterator i = first;
-        bool const matched = this->subject.parse(i, last, context, rcontext, attr);
-        if (recording) {
-            if (matched)
-                memo.recordMatch(slot, offset, static_cast<std::size_t>(i - memo.begin()));
-            else
-                memo.recordFailure(slot, offset);
+        if (!this->subject.parse(i, last, context, rcontext, attr)) {
+            entry->recordFailure();
+            return false;
         }
-        if (matched) first = i;
-        return matched;
+        entry->recordMatch(static_cast<std::size_t>(i - parsing.begin), attr);
+        first = i;
+        return true;
     }
 
-    Slot slot;
+    GroupMemo::Rule rule;
 };
 
-struct packrat_gen {
-    Slot slot;
+struct remembered_gen {
+    GroupMemo::Rule rule;
     template <typename Subject>
-    constexpr packrat_parser<typename x3::extension::as_parser<Subject>::value_type> operator[](
+    constexpr remembered_parser<typename x3::extension::as_parser<Subject>::value_type> operator[](
         Subject const& subject) const {
-        return {x3::as_parser(subject), slot};
+        return {x3::as_parser(subject), rule};
     }
 };
 
-constexpr packrat_gen packrat(Slot slot) { return {slot}; }
+constexpr remembered_gen remembered(GroupMemo::Rule rule) { return {rule}; }
 
 // An identifier: a letter, then letters, digits and '_', classified on the
-// byte as unsigned char under the current locale; interned in the pool.
+// byte as unsigned char under the current locale.
 struct identifier_parser : x3::parser<identifier_parser> {
-    using attribute_type = ast::boolean::Variable;
+    using attribute_type = Node;
     static bool const has_attribute = true;
 
     static bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
     static bool isTail(char c) { return c == '_' || std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
     template <typename Iterator, typename Context, typename RContext>
-    bool parse(Iterator& first, Iterator const& last, Context const& context, RContext&,
-               ast::boolean::Variable& attr) const {
+    bool parse(Iterator& first, Iterator const& last, Context const& context, RContext&, Node& attr) const {
         x3::skip_over(first, last, context);
         if (first == last || !isLetter(*first)) return false;
         Iterator end = first;
         ++end;
         while (end != last && isTail(*end)) ++end;
-        std::shared_ptr<ast::StringPool>& pool = x3::get<boolean::string_pool_tag>(context);
-        std::string_view const text(&*first, static_cast<std::size_t>(end - first));
-        attr.name = pool->intern(text);
-        attr.pool = pool;
+        ParseState& parsing = state(context);
+        std::size_t const offset = static_cast<std::size_t>(first - parsing.begin);
+        attr = parsing.tree.variable(offset, static_cast<std::size_t>(end - first));
         first = end;
         return true;
     }
 };
 
-// Wraps a Boolean expression read by its subject into the Boolean
-// alternative of an integer expression.
-template <typename Subject>
-struct boolean_term_parser : x3::unary_parser<Subject, boolean_term_parser<Subject>> {
-    using base_type = x3::unary_parser<Subject, boolean_term_parser<Subject>>;
-    using attribute_type = ast::integer::Expression;
-    static bool const has_attribute = true;
-
-    constexpr boolean_term_parser(Subject const& subject) : base_type(subject) {}
-
-    template <typename Iterator, typename Context, typename RContext>
-    bool parse(Iterator& first, Iterator const& last, Context const& context, RContext& rcontext,
-               ast::integer::Expression& attr) const {
-        ast::boolean::Expression term;
-        if (!this->subject.parse(first, last, context, rcontext, term)) return false;
-        attr = ast::Forward<ast::boolean::Expression>(std::move(term));
-        return true;
+// The comparison operators and their codes; the longest one that matches
+// is read, so ">" never stops short of ">=".
+struct comparison_operators : x3::symbols<std::int32_t> {
+    comparison_operators() {
+        namespace code = ast::boolean::code;
+        add(">", code::GREATER_THAN)(">=", code::GREATER_OR_EQUAL)("==", code::EQUAL)(
+            "<=", code::LESS_OR_EQUAL)("<", code::LESS_THAN);
     }
 };
 
-template <typename Subject>
-constexpr boolean_term_parser<Subject> boolean_term(Subject const& subject) {
-    return {subject};
-}
+comparison_operators const comparison_operator;
 
 }  // namespace
 
 namespace boolean {
 
-using Operands = std::vector<ast::boolean::Expression>;
-
-x3::rule<class expression, ast::boolean::Expression> const expression_rule = "expression";
-x3::rule<class VarTag, ast::boolean::Variable> const var_rule = "var";
-x3::rule<class group_tag, ast::boolean::Expression> const group = "group";
-x3::rule<class not_operation_tag, ast::boolean::UnaryOperation> const not_operation = "not_operation";
-x3::rule<class not_operand_tag, ast::boolean::Expression> const not_operand = "not_operand";
-x3::rule<class and_operation_tag, ast::boolean::NAryOperation> const and_operation = "and_operation";
-x3::rule<class xor_operation_tag, ast::boolean::NAryOperation> const xor_operation = "xor_operation";
-x3::rule<class or_operation_tag, ast::boolean::NAryOperation> const or_operation = "or_operation";
+x3::rule<class expression, Node> const expression_rule = "expression";
+x3::rule<class VarTag, Node> const var_rule = "var";
 
 decltype(expression_rule) const& expression() { return expression_rule; }
 decltype(var_rule) const& var() { return var_rule; }
@@ -183,7 +246,7 @@ decltype(var_rule) const& var() { return var_rule; }
 
 namespace integer {
 
-x3::rule<class int_expression, ast::integer::Expression> const int_expression_rule = "int_expression";
+x3::rule<class int_expression, Node> const int_expression_rule = "int_expression";
 
 decltype(int_expression_rule) const& int_expression() { return int_expression_rule; }
 
@@ -194,72 +257,71 @@ namespace boolean {
 namespace code = ast::boolean::code;
 using integer::int_expression;
 
-// The alternatives of `expression` that are used nowhere else, and the
-// operand lists of the chains.
-x3::rule<class greater_than_tag, ast::boolean::PseudoBooleanOperation> const greater_than = "greater_than";
-x3::rule<class greater_or_equal_tag, ast::boolean::PseudoBooleanOperation> const greater_or_equal =
-    "greater_or_equal";
-x3::rule<class equal_tag, ast::boolean::PseudoBooleanOperation> const equal = "equal";
-x3::rule<class less_or_equal_tag, ast::boolean::PseudoBooleanOperation> const less_or_equal = "less_or_equal";
-x3::rule<class less_than_tag, ast::boolean::PseudoBooleanOperation> const less_than = "less_than";
-x3::rule<class implication_tag, ast::boolean::NAryOperation> const implication = "implication";
-x3::rule<class equivalence_tag, ast::boolean::NAryOperation> const equivalence = "equivalence";
-x3::rule<class and_operand_tag, ast::boolean::Expression> const and_operand = "and_operand";
-x3::rule<class xor_operand_tag, ast::boolean::Expression> const xor_operand = "xor_operand";
-x3::rule<class or_operand_tag, ast::boolean::Expression> const or_operand = "or_operand";
-x3::rule<class chain_operand_tag, ast::boolean::Expression> const chain_operand = "chain_operand";
+x3::rule<class comparison_tag, Node> const comparison = "comparison";
+x3::rule<class connectives_tag, Node> const connectives = "connectives";
+x3::rule<class group_tag, Node> const group = "group";
+x3::rule<class not_operation_tag, Node> const not_operation = "not_operation";
+x3::rule<class negations_tag, std::uint32_t> const negations = "negations";
+x3::rule<class atom_tag, Node> const atom = "atom";
+x3::rule<class and_operand_tag, Node> const and_operand = "and_operand";
+x3::rule<class xor_operand_tag, Node> const xor_operand = "xor_operand";
+x3::rule<class or_operand_tag, Node> const or_operand = "or_operand";
+x3::rule<class arrow_operand_tag, Node> const arrow_operand = "arrow_operand";
 x3::rule<class and_operands_tag, Operands> const and_operands = "and_operands";
 x3::rule<class xor_operands_tag, Operands> const xor_operands = "xor_operands";
 x3::rule<class or_operands_tag, Operands> const or_operands = "or_operands";
 x3::rule<class implication_operands_tag, Operands> const implication_operands = "implication_operands";
 x3::rule<class equivalence_operands_tag, Operands> const equivalence_operands = "equivalence_operands";
 
-auto const expression_rule_def = packrat(EXPRESSION)[
-    greater_than | greater_or_equal | equal | less_or_equal | less_than | implication | equivalence |
-    or_operation | xor_operation | and_operation | not_operation | group | var_rule];
+// A chain whose first operand is the value read so far.
+auto const and_chain = and_operands[extend{Kind::CHAIN, code::AND}];
+auto const xor_chain = xor_operands[extend{Kind::CHAIN, code::XOR}];
+auto const or_chain = or_operands[extend{Kind::CHAIN, code::OR}];
+auto const arrow_chain =
+    implication_operands[extend{Kind::CHAIN, code::IF}] | equivalence_operands[extend{Kind::CHAIN, code::IFF}];
 
+auto const expression_rule_def = comparison | connectives;
+
+auto const comparison_def =
+    (remembered(GroupMemo::INT_EXPRESSION)[int_expression()] >> comparison_operator >> int_expression())
+        [make_comparison{}];
+
+// Not a comparison: a first operand and at most two chains. Every chain
+// tried by `expression` takes one first operand, extended by a chain of a
+// tighter operator where that operator follows it; the operator after that
+// picks the one looser chain that can go on. A negation is a whole operand
+// in every operand list.
+auto const connectives_def =
+    not_operation[assign{}] >> -(arrow_chain | or_chain | xor_chain | and_chain) |
+    atom[assign{}] >> -(and_chain >> -(arrow_chain | or_chain | xor_chain) | xor_chain >> -(arrow_chain | or_chain) |
+                        or_chain >> -arrow_chain | arrow_chain);
+
+// Operands of the chains: a negation, or a group or variable extended by a
+// chain of an operator that the list allows, where that operator follows.
+auto const arrow_operand_def = not_operation[assign{}] | atom[assign{}] >> -(and_chain | xor_chain | or_chain);
+auto const or_operand_def = not_operation[assign{}] | atom[assign{}] >> -(and_chain | xor_chain);
+auto const xor_operand_def = not_operation[assign{}] | atom[assign{}] >> -and_chain;
+auto const and_operand_def = not_operation | atom;
+
+auto const and_operands_def = +('&' >> and_operand);
+auto const xor_operands_def = +('^' >> xor_operand);
+auto const or_operands_def = +('|' >> or_operand);
+auto const implication_operands_def = +(x3::lit("->") >> arrow_operand);
+auto const equivalence_operands_def = +(x3::lit("<->") >> arrow_operand);
+
+// "~" repeated, read in one loop, then a group or variable.
+auto const not_operation_def = (negations >> atom)[prefixed<&FlatTree::negations>{}];
+auto const negations_def = x3::raw[+x3::lit('~')][count_run{'~'}];
+
+auto const atom_def = group | var_rule;
+auto const group_def = '(' >> remembered(GroupMemo::EXPRESSION)[expression_rule] >> ')';
 auto const var_rule_def = identifier_parser{};
 
-auto const greater_than_def =
-    packrat(GREATER_THAN)[x3::attr(code::GREATER_THAN) >> int_expression() >> '>' >> int_expression()];
-auto const greater_or_equal_def =
-    packrat(GREATER_OR_EQUAL)[x3::attr(code::GREATER_OR_EQUAL) >> int_expression() >> ">=" >> int_expression()];
-auto const equal_def = packrat(EQUAL)[x3::attr(code::EQUAL) >> int_expression() >> "==" >> int_expression()];
-auto const less_or_equal_def =
-    packrat(LESS_OR_EQUAL)[x3::attr(code::LESS_OR_EQUAL) >> int_expression() >> "<=" >> int_expression()];
-auto const less_than_def =
-    packrat(LESS_THAN)[x3::attr(code::LESS_THAN) >> int_expression() >> '<' >> int_expression()];
-
-auto const implication_def = packrat(IMPLICATION)[x3::attr(code::IF) >> implication_operands];
-auto const implication_operands_def = chain_operand >> +(x3::lit("->") >> chain_operand);
-auto const equivalence_def = packrat(EQUIVALENCE)[x3::attr(code::IFF) >> equivalence_operands];
-auto const equivalence_operands_def = chain_operand >> +(x3::lit("<->") >> chain_operand);
-auto const chain_operand_def = not_operation | and_operation | xor_operation | or_operation | group | var_rule;
-
-auto const or_operation_def = packrat(OR)[x3::attr(code::OR) >> or_operands];
-auto const or_operands_def = or_operand >> +('|' >> or_operand);
-auto const or_operand_def = not_operation | and_operation | xor_operation | group | var_rule;
-
-auto const xor_operation_def = packrat(XOR)[x3::attr(code::XOR) >> xor_operands];
-auto const xor_operands_def = xor_operand >> +('^' >> xor_operand);
-auto const xor_operand_def = not_operation | and_operation | group | var_rule;
-
-auto const and_operation_def = packrat(AND)[x3::attr(code::AND) >> and_operands];
-auto const and_operands_def = and_operand >> +('&' >> and_operand);
-auto const and_operand_def = not_operation | group | var_rule;
-
-auto const not_operation_def = packrat(NOT)[x3::attr(code::NOT) >> '~' >> not_operand];
-auto const not_operand_def = group | var_rule | not_operation;
-
-auto const group_def = packrat(GROUP)['(' >> expression_rule >> ')'];
-
-BOOST_SPIRIT_DEFINE(expression_rule, var_rule, greater_than, greater_or_equal, equal, less_or_equal, less_than,
-                    implication, implication_operands, equivalence, equivalence_operands, chain_operand,
-                    or_operation, or_operands, or_operand, xor_operation, xor_operands, xor_operand,
-                    and_operation, and_operands, and_operand, not_operation, not_operand, group)
+BOOST_SPIRIT_DEFINE(expression_rule, var_rule, comparison, connectives, group, not_operation, negations, atom,
+                    and_operand, xor_operand, or_operand, arrow_operand, and_operands, xor_operands, or_operands,
+                    implication_operands, equivalence_operands)
 
 BOOST_SPIRIT_INSTANTIATE(decltype(expression_rule), iterator_type, context_type)
-BOOST_SPIRIT_INSTANTIATE(decltype(var_rule), iterator_type, context_type)
 
 }  // namespace boolean
 
@@ -268,42 +330,49 @@ namespace integer {
 namespace code = ast::integer::code;
 using boolean::expression;
 using boolean::var;
-using Operands = std::vector<ast::integer::Expression>;
 
-x3::rule<class add_operation_tag, ast::integer::NAryOperation> const add_operation = "add_operation";
-x3::rule<class multiply_operation_tag, ast::integer::NAryOperation> const multiply_operation =
-    "multiply_operation";
-x3::rule<class minus_operation_tag, ast::integer::UnaryOperation> const minus_operation = "minus_operation";
-x3::rule<class minus_operand_tag, ast::integer::Expression> const minus_operand = "minus_operand";
-x3::rule<class int_group_tag, ast::integer::Expression> const int_group = "int_group";
-x3::rule<class add_operand_tag, ast::integer::Expression> const add_operand = "add_operand";
-x3::rule<class multiply_operand_tag, ast::integer::Expression> const multiply_operand = "multiply_operand";
+x3::rule<class add_operand_tag, Node> const add_operand = "add_operand";
+x3::rule<class multiply_operand_tag, Node> const multiply_operand = "multiply_operand";
+x3::rule<class minus_operation_tag, Node> const minus_operation = "minus_operation";
+x3::rule<class minuses_tag, std::uint32_t> const minuses = "minuses";
+x3::rule<class int_atom_tag, Node> const int_atom = "int_atom";
+x3::rule<class int_group_tag, Node> const int_group = "int_group";
+x3::rule<class variable_term_tag, Node> const variable_term = "variable_term";
+x3::rule<class literal_tag, Node> const literal = "literal";
 x3::rule<class add_operands_tag, Operands> const add_operands = "add_operands";
 x3::rule<class multiply_operands_tag, Operands> const multiply_operands = "multiply_operands";
-x3::rule<class variable_term_tag, ast::integer::Expression> const variable_term = "variable_term";
 
-auto const int_expression_rule_def = packrat(INT_EXPRESSION)[
-    add_operation | multiply_operation | minus_operation | int_group | variable_term | x3::uint_];
+auto const add_chain = add_operands[extend{Kind::INTEGER_CHAIN, code::ADD}];
+auto const multiply_chain = multiply_operands[extend{Kind::INTEGER_CHAIN, code::MULTIPLY}];
 
-auto const add_operation_def = packrat(ADD)[x3::attr(code::ADD) >> add_operands];
-auto const add_operands_def = add_operand >> +('+' >> add_operand);
-auto const add_operand_def = minus_operation | multiply_operation | int_group | variable_term | x3::uint_;
+// A sum, else a product, else a single term. The operands of a sum are
+// products where "*" follows them, except a minus, which the operand list
+// of a sum tries first; a minus does start a product that is no operand.
+auto const int_expression_rule_def = minus_operation[assign{}] >> -(add_chain | multiply_chain) |
+                                     int_atom[assign{}] >> -(multiply_chain >> -add_chain | add_chain);
 
-auto const multiply_operation_def = packrat(MULTIPLY)[x3::attr(code::MULTIPLY) >> multiply_operands];
-auto const multiply_operands_def = multiply_operand >> +('*' >> multiply_operand);
-auto const multiply_operand_def = minus_operation | int_group | variable_term | x3::uint_;
+auto const add_operand_def = minus_operation[assign{}] | int_atom[assign{}] >> -multiply_chain;
+auto const multiply_operand_def = minus_operation | int_atom;
 
-auto const minus_operation_def = packrat(MINUS)[x3::attr(code::MINUS) >> '-' >> minus_operand];
-auto const minus_operand_def = int_group | variable_term | x3::uint_ | minus_operation;
+auto const add_operands_def = +('+' >> add_operand);
+auto const multiply_operands_def = +('*' >> multiply_operand);
 
-auto const int_group_def =
-    packrat(INT_GROUP)['(' >> (variable_term | boolean_term(expression()) | int_expression_rule) >> ')'];
+// "-" repeated, read in one loop, then a group, variable or literal.
+auto const minus_operation_def = (minuses >> int_atom)[prefixed<&FlatTree::minuses>{}];
+auto const minuses_def = x3::raw[+x3::lit('-')][count_run{'-'}];
 
-auto const variable_term_def = boolean_term(var());
+auto const int_atom_def = int_group | variable_term | literal;
 
-BOOST_SPIRIT_DEFINE(int_expression_rule, add_operation, add_operands, add_operand, multiply_operation,
-                    multiply_operands, multiply_operand, minus_operation, minus_operand, int_group,
-                    variable_term)
+// A variable alone, else a Boolean expression, else an integer expression.
+auto const int_group_def = '(' >> (var()[make_term{}] |
+                                   remembered(GroupMemo::EXPRESSION)[expression()][make_term{}] |
+                                   remembered(GroupMemo::INT_EXPRESSION)[int_expression_rule][assign{}]) >>
+                           ')';
+auto const variable_term_def = var()[make_term{}];
+auto const literal_def = x3::uint_[make_literal{}];
+
+BOOST_SPIRIT_DEFINE(int_expression_rule, add_operand, multiply_operand, minus_operation, minuses, int_atom,
+                    int_group, variable_term, literal, add_operands, multiply_operands)
 
 BOOST_SPIRIT_INSTANTIATE(decltype(int_expression_rule), iterator_type, context_type)
 
@@ -311,41 +380,47 @@ BOOST_SPIRIT_INSTANTIATE(decltype(int_expression_rule), iterator_type, context_t
 
 namespace {
 
-// Runs `rule` twice over the text: once recording every rule's outcome, then,
-// if it matched, again to build the tree along the matching path only.
-template <typename Rule, typename Tree>
-Match runRule(Rule const& rule, const std::string& text, std::shared_ptr<ast::StringPool>& pool, Tree& tree) {
-    PackratMemo memo(text, SLOT_COUNT);
+// Runs `rule` from the start of the text, building into `tree`.
+template <typename Rule>
+Match readRule(Rule const& rule, const std::string& text, FlatTree& tree) {
+    ParseState parse_state(text, tree);
     skipper_type const skipper{};
     skipper_context const skip_context(skipper);
-    memo_context const with_memo(memo, skip_context);
-    context_type const context(pool, with_memo);
+    context_type const context(parse_state, skip_context);
 
     Match match;
     iterator_type first = text.begin();
-    {
-        Tree discarded;
-        match.matched = rule.parse(first, text.end(), context, x3::unused, discarded);
-    }
-    if (match.matched) {
-        memo.startBuildPass();
-        first = text.begin();
-        match.matched = rule.parse(first, text.end(), context, x3::unused, tree);
-    }
+    Node root;
+    match.matched = rule.parse(first, text.end(), context, x3::unused, root);
     match.end = static_cast<std::size_t>(first - text.begin());
+    if (match.matched) tree.setRoot(root);
     return match;
 }
 
 }  // namespace
 
+Match readExpression(const std::string& text, FlatTree& tree) {
+    return readRule(boolean::expression(), text, tree);
+}
+
+Match readIntExpression(const std::string& text, FlatTree& tree) {
+    return readRule(integer::int_expression(), text, tree);
+}
+
 Match matchExpression(const std::string& text, std::shared_ptr<ast::StringPool>& pool,
                       ast::boolean::Expression& tree) {
-    return runRule(boolean::expression(), text, pool, tree);
+    FlatTree reading(text);
+    Match const match = readExpression(text, reading);
+    if (match.matched) tree = booleanReadingToSyntaxTree(reading, pool);
+    return match;
 }
 
 Match matchIntExpression(const std::string& text, std::shared_ptr<ast::StringPool>& pool,
                          ast::integer::Expression& tree) {
-    return runRule(integer::int_expression(), text, pool, tree);
+    FlatTree reading(text);
+    Match const match = readIntExpression(text, reading);
+    if (match.matched) tree = integerReadingToSyntaxTree(reading, pool);
+    return match;
 }
 
 }  // namespace parser

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "parser/ast.hpp"
+#include "parser/flat_tree.hpp"
 
 // Entry into the expression grammar for code that does not see its rules.
 namespace parser {
@@ -15,12 +16,19 @@ struct Match {
     std::size_t end = 0;  // offset just after the last token read
 };
 
-// Runs the Boolean rule `expression` over `text`, interning names in `pool`;
-// on a match `tree` holds what was read.
+// Runs the Boolean rule `expression` over `text` (which `tree` views); on a
+// match the root of `tree` is what was read.
+Match readExpression(const std::string& text, FlatTree& tree);
+
+// The same for the integer rule `int_expression`.
+Match readIntExpression(const std::string& text, FlatTree& tree);
+
+// Runs `expression` over `text` and gives what it read as the syntax tree,
+// interning names in `pool`.
 Match matchExpression(const std::string& text, std::shared_ptr<ast::StringPool>& pool,
                       ast::boolean::Expression& tree);
 
-// The same for the integer rule `int_expression`.
+// The same for `int_expression`.
 Match matchIntExpression(const std::string& text, std::shared_ptr<ast::StringPool>& pool,
                          ast::integer::Expression& tree);
 

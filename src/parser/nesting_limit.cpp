@@ -1,5 +1,6 @@
 #include "parser/nesting_limit.hpp"
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +14,18 @@ void refuseNesting() {
                              " levels of parentheses, '~' or unary '-')");
 }
 
+namespace {
+
+// The bytes that open or close a level: "(", ")", "~" and "-".
+constexpr std::array<bool, 256> levelBytes() {
+    std::array<bool, 256> bytes{};
+    for (unsigned char const c : {'(', ')', '~', '-'}) bytes[c] = true;
+    return bytes;
+}
+constexpr std::array<bool, 256> kLevelBytes = levelBytes();
+
+}  // namespace
+
 void checkNestingDepth(std::string_view text) {
     // depth of the innermost open parenthesis, and of those around it
     std::vector<std::size_t> enclosing;
@@ -21,6 +34,10 @@ void checkNestingDepth(std::string_view text) {
     std::size_t prefixes = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char const c = text[i];
+        if (!kLevelBytes[static_cast<unsigned char>(c)]) {
+            if (prefixes != 0 && !isAsciiSpace(c)) prefixes = 0;
+            continue;
+        }
         if (c == '-' && i + 1 < text.size() && text[i + 1] == '>') {
             // the arrow of "->" or "<->", not a minus
             prefixes = 0;
@@ -38,8 +55,6 @@ void checkNestingDepth(std::string_view text) {
                 base = enclosing.back();
                 enclosing.pop_back();
             }
-            prefixes = 0;
-        } else if (!isAsciiSpace(c)) {
             prefixes = 0;
         }
     }

@@ -1,40 +1,36 @@
 #include "parser/parse.hpp"
 
-#include <memory>
 #include <stdexcept>
-#include <utility>
 
 #include "parser/ascii_space.hpp"
-#include "parser/ast_to_expression.hpp"
+#include "parser/flat_tree_conversion.hpp"
 #include "parser/grammar.hpp"
 #include "parser/nesting_limit.hpp"
 
 namespace {
 
-// Runs `match` over the whole text and converts what it read.
-template <typename Tree, typename Match, typename Convert>
-auto parseWhole(const std::string& text, Match match, Convert convert) {
+// Runs `read` over the whole text and converts what it read.
+template <typename Read, typename Convert>
+auto parseWhole(const std::string& text, Read read, Convert convert) {
     parser::checkNestingDepth(text);
-    auto pool = std::make_shared<parser::ast::StringPool>();
-    Tree tree;
-    parser::Match const result = match(text, pool, tree);
+    parser::FlatTree tree(text);
+    parser::Match const result = read(text, tree);
     std::size_t end = result.end;
     while (end < text.size() && parser::isAsciiSpace(text[end])) ++end;
     if (!result.matched) throw std::runtime_error("failed to parse");
     if (end != text.size())
         throw std::runtime_error("Partial parse (pending \"" + text.substr(end) + "\")");
-    return convert(std::move(tree));
+    return convert(tree);
 }
 
 }  // namespace
 
 BooleanExpression parse(const std::string& text) {
-    return parseWhole<parser::ast::boolean::Expression>(text, parser::matchExpression, booleanAstToExpression);
+    return parseWhole(text, parser::readExpression, parser::booleanReadingToExpression);
 }
 
 IntegerExpression parse_int_expression(const std::string& text) {
-    return parseWhole<parser::ast::integer::Expression>(text, parser::matchIntExpression,
-                                                        integerAstToExpression);
+    return parseWhole(text, parser::readIntExpression, parser::integerReadingToExpression);
 }
 
 void parse_file(const std::string& /*path*/) { throw std::runtime_error("Not implemented yet"); }

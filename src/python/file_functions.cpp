@@ -2,6 +2,7 @@
 
 #include "core/files/dimacs_cnf.hpp"
 #include "core/files/dimacs_wcnf.hpp"
+#include "python/interpreter_hooks.hpp"
 
 #include <nanobind/stl/filesystem.h>
 #include <nanobind/stl/string.h>
@@ -59,12 +60,29 @@ constexpr const char *kLoadWcnfDocHead =
     "    1 -2 0\n"
     "\n";
 
+using korvanel_python::InterpreterHooks;
+
+// The reading runs without the interpreter lock; the clauses reach the
+// container, which may be a Python object, with the lock held.
+void load_cnf(const std::filesystem::path &filename, Korvanel::ClauseContainer &container, bool strict) {
+    Korvanel::dimacs::loadCnf(filename, container, strict, InterpreterHooks());
+}
+
+void load_wcnf(const std::filesystem::path &filename, Korvanel::WClauseContainer &container, bool strict) {
+    Korvanel::dimacs::loadWcnf(filename, container, strict, InterpreterHooks());
+}
+
+void write_cnf(const Korvanel::CnfFormula &formula, const std::filesystem::path &filepath,
+               CompressionFormat compression) {
+    Korvanel::dimacs::writeCnf(formula, filepath, compression, InterpreterHooks());
+}
+
 void write_wcnf(const Korvanel::WcnfFormula &formula, const std::filesystem::path &filepath,
                 CompressionFormat compression, const std::string &format) {
     if (format == "revised")
-        Korvanel::dimacs::writeRevisedWcnf(formula, filepath, compression);
+        Korvanel::dimacs::writeRevisedWcnf(formula, filepath, compression, InterpreterHooks());
     else if (format == "original")
-        Korvanel::dimacs::writeOriginalWcnf(formula, filepath, compression);
+        Korvanel::dimacs::writeOriginalWcnf(formula, filepath, compression, InterpreterHooks());
     else
         throw std::invalid_argument("Invalid format");
 }
@@ -72,14 +90,14 @@ void write_wcnf(const Korvanel::WcnfFormula &formula, const std::filesystem::pat
 }  // namespace
 
 void define_load_functions(nb::module_ &module) {
-    module.def("load_cnf", &Korvanel::dimacs::loadCnf, "filename"_a, "container"_a, "strict"_a = true,
+    module.def("load_cnf", &load_cnf, "filename"_a, "container"_a, "strict"_a = true,
                (std::string(kLoadCnfDocHead) + kLoadDocTail).c_str());
-    module.def("load_wcnf", &Korvanel::dimacs::loadWcnf, "filename"_a, "container"_a, "strict"_a = true,
+    module.def("load_wcnf", &load_wcnf, "filename"_a, "container"_a, "strict"_a = true,
                (std::string(kLoadWcnfDocHead) + kLoadDocTail).c_str());
 }
 
 void define_write_functions(nb::module_ &module) {
-    module.def("write_cnf", &Korvanel::dimacs::writeCnf, "formula"_a, "filepath"_a,
+    module.def("write_cnf", &write_cnf, "formula"_a, "filepath"_a,
                "compression"_a = CompressionFormat::NONE);
     module.def("write_wcnf", &write_wcnf, "formula"_a, "filepath"_a, "compression"_a = CompressionFormat::NONE,
                "format"_a = "revised");

@@ -54,8 +54,12 @@ TEST(ParserNesting, UpToTheLimitIsRead) {
 TEST(ParserNesting, SmallStackGetsTheErrorInsteadOfOverflowing) {
     runWithStack(std::size_t{128} << 10, [] {
         expectTooDeep(false, repeat("(", kLimit) + "a" + repeat(")", kLimit));
-        expectTooDeep(true, repeat("-", kLimit) + "a");
+        expectTooDeep(true, repeat("-(", kLimit / 2) + "a" + repeat(")", kLimit / 2));
         EXPECT_EQ(toString(parse("((a)) & ~b")), "(a) & (~(b))");
+        // a run of prefix operators is read in one loop, whatever the stack
+        std::map<std::string, bool> const assignment{{"a", true}};
+        EXPECT_TRUE(evaluate(parse(repeat("~", kLimit) + "a"), assignment));
+        EXPECT_EQ(evaluateInteger(parse_int_expression(repeat("-", kLimit) + "a"), assignment), 1);
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include "expressions/nodes.hpp"
 #include "expressions/printing.hpp"
+#include "node_sharing.hpp"
 #include "parser/ast_to_expression.hpp"
 #include "parser/parse.hpp"
 
@@ -114,6 +115,29 @@ TEST(ParserParse, SharesOneBoolPerNameOutsideIntegerTerms) {
     EXPECT_EQ(right->name, "a");
 
     EXPECT_NE(std::get<0>(parse("a")), std::get<0>(parse("a")));
+}
+
+// Thousands of names: each keeps its own node, found again far from its
+// first occurrence, and a Boolean term inside a comparison has its own.
+TEST(ParserParse, ManyNamesKeepTheirNodes) {
+    constexpr int kNames = 3000;
+    std::string names;
+    std::string expected;
+    for (int i = 0; i < kNames; ++i) {
+        names += (i == 0 ? "n" : " & n") + std::to_string(i);
+        expected += std::to_string(i) + ' ';
+    }
+    std::string text = names;
+    for (int i = kNames; i-- > 0;) {
+        text += " & n" + std::to_string(i);
+        expected += std::to_string(i) + ' ';
+    }
+    text += " & (((" + names + ")) + 1 >= 1) & n0";
+    for (int i = 0; i < kNames; ++i) expected += std::to_string(kNames + i) + ' ';
+    expected += "0 ";
+    BooleanExpression const read = parse(text);
+    EXPECT_EQ(sharing(read), expected);
+    EXPECT_EQ(toString(read).substr(0, 16), "(n0) & ((n1) & (");
 }
 
 TEST(ParserParse, ThreadsParseAtOnce) {

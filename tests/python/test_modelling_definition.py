@@ -209,9 +209,15 @@ def test_calls_that_match_no_entry(call):
         call(m.Bool("x"))
 
 
-def test_operation_classes_have_no_constructor():
-    with pytest.raises(TypeError, match=r"BinaryOperation: no constructor defined!$"):
-        m.BinaryOperation(m.Bool("a"), m.Bool("b"))
+@pytest.mark.parametrize("name", NODE_CLASSES[1:])
+def test_operation_classes_have_no_constructor(name):
+    class Derived(getattr(m, name)):
+        pass
+
+    for cls, args in ((getattr(m, name), ()), (getattr(m, name), (m.Bool("a"), m.Bool("b"))), (Derived, ())):
+        with pytest.raises(TypeError) as error:
+            cls(*args)
+        assert str(error.value) == f"{cls.__name__}: no constructor defined!"
 
 
 def test_named_arguments():

@@ -6,8 +6,10 @@
 #include <ctime>
 #include <fcntl.h>
 #include <ios>
+#include <poll.h>
 #include <pthread.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -51,6 +53,46 @@ private:
     bool wasPending_ = false;
 };
 
+bool checksCaller(const Wait& wait) {
+    return wait.caller != nullptr && wait.caller->checksInterruption();
+}
+
+// After a wait timed out or was cut short by a signal.
+void checkCaller(const Wait& wait) {
+    if (wait.caller != nullptr) wait.caller->checkInterruption();
+}
+
+// Waits until `fd` is ready for `events` (or has hung up or failed, which the
+// next read or write reports).
+void awaitReady(int fd, short events, const Wait& wait, const std::filesystem::path& path) {
+    pollfd fds[2] = {{fd, events, 0}, {wait.stopFd, POLLIN, 0}};
+    const nfds_t count = wait.stopFd >= 0 ? 2 : 1;
+    const int timeout = checksCaller(wait) ? kInterruptionCheckMs : -1;
+    for (;;) {
+        const int ready = ::poll(fds, count, timeout);
+        if (ready > 0) {
+            if (count == 2 && fds[1].revents != 0) throw StopRequested{};
+            return;
+        }
+        if (ready < 0 && errno != EINTR) {
+            throw FileError("Error waiting for " + quoted(path) + ": " + systemMessage(errno));
+        }
+        checkCaller(wait);
+    }
+}
+
+// Pauses before the next attempt to open a FIFO that has no reader yet.
+void pauseBeforeRetry(const Wait& wait) {
+    const timespec pause{0, kInterruptionCheckMs * 1000000L};
+    nanosleep(&pause, nullptr);
+    checkCaller(wait);
+}
+
+bool isFifo(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
 }  // namespace
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
@@ -80,36 +122,61 @@ std::string quoted(const std::filesystem::path& path) {
     return "'" + path.string() + "'";
 }
 
-UniqueFd openFile(const std::filesystem::path& path, int flags, const char* purpose) {
+OpenFile openFile(const std::filesystem::path& path, int flags, const char* purpose, const Wait& wait) {
     int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        const int error = errno;
-        // The error code's text is appended by the exception itself.
-        throw std::ios_base::failure("Cannot open " + quoted(path) + " for " + purpose,
-                                     std::error_code(error, std::generic_category()));
-    }
-    return UniqueFd(fd);
-}
-
-std::size_t readSome(int fd, char* data, std::size_t size, const std::filesystem::path& path) {
     for (;;) {
-        const ssize_t n = ::read(fd, data, size);
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+        if (fd >= 0) break;
+        if (errno == EINTR) {
+            checkCaller(wait);
+        } else if (errno == ENXIO && (flags & O_ACCMODE) == O_WRONLY && isFifo(path)) {
+            pauseBeforeRetry(wait);  // a FIFO without a reader yet
+        } else {
+            const int error = errno;
+            // The error code's text is appended by the exception itself.
+            throw std::ios_base::failure("Cannot open " + quoted(path) + " for " + purpose,
+                                         std::error_code(error, std::generic_category()));
+        }
+    }
+    OpenFile file{UniqueFd(fd)};
+    struct stat status {};
+    file.mayWait = ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode);
+    return file;
+}
+
+std::size_t readSome(const OpenFile& file, char* data, std::size_t size,
+                     const std::filesystem::path& path, const Wait& wait) {
+    // A FIFO opened without blocking reads as ended until a writer comes, so
+    // anything but a regular file is read only once poll() says so.
+    if (file.mayWait) awaitReady(file.fd.get(), POLLIN, wait, path);
+    for (;;) {
+        const ssize_t n = ::read(file.fd.get(), data, size);
         if (n >= 0) return static_cast<std::size_t>(n);
-        if (errno == EINTR) continue;
-        throw FileError("Error reading " + quoted(path) + ": " + systemMessage(errno));
+        if (errno == EAGAIN) {
+            awaitReady(file.fd.get(), POLLIN, wait, path);
+        } else if (errno == EINTR) {
+            checkCaller(wait);
+        } else {
+            throw FileError("Error reading " + quoted(path) + ": " + systemMessage(errno));
+        }
     }
 }
 
-void writeAll(int fd, const char* data, std::size_t size, const std::filesystem::path& path) {
+void writeAll(const OpenFile& file, const char* data, std::size_t size,
+              const std::filesystem::path& path, const Wait& wait) {
     SigpipeBlock block;
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = ::write(file.fd.get(), data, size);
         if (n < 0) {
             const int error = errno;
-            if (error == EINTR) continue;
+            if (error == EAGAIN) {
+                awaitReady(file.fd.get(), POLLOUT, wait, path);
+                continue;
+            }
+            if (error == EINTR) {
+                checkCaller(wait);
+                continue;
+            }
             if (error == EPIPE) block.consumeOwnSignal();
             throw FileError("Error writing " + quoted(path) + ": " + systemMessage(error));
         }

@@ -2,6 +2,8 @@
 
 // File descriptor helpers shared by FileReader and FileWriter.
 
+#include "core/files/caller_hooks.hpp"
+
 #include <cstddef>
 #include <filesystem>
 #include <stdexcept>
@@ -14,6 +16,10 @@ class FileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Thrown on a helper thread whose wait saw its stop descriptor become
+// readable. Not a std::exception, so that no error handler takes it for one.
+struct StopRequested {};
 
 // Owns one open file descriptor.
 class UniqueFd {
@@ -35,19 +41,38 @@ private:
     int fd_ = -1;
 };
 
+// How a read, a write or an open that cannot go on yet waits.
+struct Wait {
+    // On the caller's thread: its interruption checks.
+    const CallerHooks* caller = nullptr;
+    // On a helper thread: becomes readable when the thread must stop; the
+    // wait then throws StopRequested.
+    int stopFd = -1;
+};
+
+// An open file. Reads and writes on anything but a regular file may have to
+// wait; they do so in poll() under a Wait, never inside the read or write.
+struct OpenFile {
+    UniqueFd fd;
+    bool mayWait = false;
+};
+
 // Quoted path for messages.
 std::string quoted(const std::filesystem::path& path);
 
-// Opens `path` with `flags` (O_CLOEXEC added), retrying EINTR; throws
-// std::ios_base::failure naming the file when it fails.
-UniqueFd openFile(const std::filesystem::path& path, int flags, const char* purpose);
+// Opens `path` with `flags`, adding O_CLOEXEC and O_NONBLOCK: opening a FIFO
+// never blocks (a FIFO opened for writing waits for its reader under `wait`).
+// Throws std::ios_base::failure naming the file when it fails.
+OpenFile openFile(const std::filesystem::path& path, int flags, const char* purpose, const Wait& wait);
 
-// Reads up to `size` bytes, retrying EINTR; returns 0 only at the end of the
-// file. Throws FileError on an I/O error.
-std::size_t readSome(int fd, char* data, std::size_t size, const std::filesystem::path& path);
+// Reads up to `size` bytes; returns 0 only at the end of the file. Waits for
+// data under `wait`. Throws FileError on an I/O error.
+std::size_t readSome(const OpenFile& file, char* data, std::size_t size,
+                     const std::filesystem::path& path, const Wait& wait);
 
-// Writes all `size` bytes, retrying EINTR and short writes. A closed pipe is an
-// error (EPIPE), never a SIGPIPE. Throws std::runtime_error naming the file.
-void writeAll(int fd, const char* data, std::size_t size, const std::filesystem::path& path);
+// Writes all `size` bytes, waiting for room under `wait`. A closed pipe is an
+// error (EPIPE), never a SIGPIPE. Throws FileError naming the file.
+void writeAll(const OpenFile& file, const char* data, std::size_t size,
+              const std::filesystem::path& path, const Wait& wait);
 
 }  // namespace Korvanel::file_formats::detail

@@ -1,9 +1,12 @@
 #include "core/files/dimacs_cnf.hpp"
 
+#include "core/files/dimacs_scanner.hpp"
 #include "core/files/dimacs_text.hpp"
 #include "core/files/file_reader.hpp"
 #include "core/files/file_writer.hpp"
+#include "core/files/header_matcher.hpp"
 #include "core/files/literal_checker.hpp"
+#include "core/files/reader_thread.hpp"
 #include "core/files/text_blocks.hpp"
 #include "core/files/text_output.hpp"
 
@@ -14,85 +17,144 @@ namespace Korvanel::dimacs {
 
 namespace {
 
-using detail::TextBlocks;
+using detail::LineKind;
 
-void readCnfStrict(file_formats::FileReader& reader, ClauseContainer& container) {
-    TextBlocks blocks(reader, /*dropCarriageReturns=*/true);
-    bool headerSeen = false;
-    std::uint64_t headerVariables = 0;
-    std::uint64_t headerClauses = 0;
-    Clause clause;
-    detail::LiteralChecker checker;
+[[noreturn]] void throwMissingHeader() { throw std::runtime_error("Missing header"); }
 
-    const auto onInteger = [&](std::int64_t literal) {
+class StrictCnfReader {
+public:
+    using Integer = std::int64_t;
+    static constexpr bool kWeighted = false;
+
+    explicit StrictCnfReader(ClauseContainer& container) : container_(container) {}
+
+    LineKind startLine(char first, bool indented) {
+        if (!indented && first == 'c') return LineKind::Skip;
+        if (!indented && first == 'p') {
+            header_.reset();
+            return LineKind::Header;
+        }
+        if (!headerSeen_) throwMissingHeader();
+        return LineKind::Integers;
+    }
+
+    // A line that is not a header is a clause line starting with 'p'.
+    void headerPiece(const char* begin, const char* end) {
+        if (!header_.feed(begin, end)) notAHeader();
+    }
+
+    void headerEnd() {
+        if (!header_.matched()) notAHeader();
+        headerVariables_ = detail::headerCount(header_.number(0));
+        headerClauses_ = detail::headerCount(header_.number(1));
+        headerSeen_ = true;
+    }
+
+    void integer(std::int64_t literal) {
         if (literal != 0) {
-            checker.add(clause, literal);
-            clause.push_back(literal);
+            checker_.add(clause_, literal);
+            clause_.push_back(literal);
         } else {
-            container.add_clause(clause);
-            checker.endClause(clause);
-            clause.clear();
+            container_.add_clause(clause_);
+            checker_.endClause(clause_);
+            clause_.clear();
         }
-    };
+    }
 
-    detail::forEachContentLine(blocks, [&](const char* p, const char* end) {
-        if (*p == 'p') {
-            const char* eol = detail::lineEnd(p, end);
-            std::string_view numbers[2];
-            if (detail::matchHeader(p, eol, "p cnf ", numbers)) {
-                headerVariables = detail::headerCount(numbers[0]);
-                headerClauses = detail::headerCount(numbers[1]);
-                headerSeen = true;
-                return eol + 1;
-            }
-        }
-        if (!headerSeen) throw std::runtime_error("Missing header");
-        return detail::forEachInteger<std::int64_t>(p, onInteger);
-    });
-    if (!headerSeen) throw std::runtime_error("Missing header");
-    if (!clause.empty()) detail::throwMissingFinalZero();
-    detail::checkHeaderCount("variables", headerVariables, checker.largestVariable());
-    detail::checkHeaderCount("clauses", headerClauses, checker.clausesEnded());
-}
+    void finish() const {
+        if (!headerSeen_) throwMissingHeader();
+        if (!clause_.empty()) detail::throwMissingFinalZero();
+        detail::checkHeaderCount("variables", headerVariables_, checker_.largestVariable());
+        detail::checkHeaderCount("clauses", headerClauses_, checker_.clausesEnded());
+    }
 
-void readCnfLenient(file_formats::FileReader& reader, ClauseContainer& container) {
-    TextBlocks blocks(reader, /*dropCarriageReturns=*/false);
-    Clause clause;
-    const auto onInteger = [&](std::int64_t literal) {
+private:
+    [[noreturn]] void notAHeader() const {
+        if (!headerSeen_) throwMissingHeader();
+        detail::throwInvalidCharacter();
+    }
+
+    ClauseContainer& container_;
+    detail::HeaderMatcher header_{"p cnf ", 2, false};
+    bool headerSeen_ = false;
+    std::uint64_t headerVariables_ = 0;
+    std::uint64_t headerClauses_ = 0;
+    Clause clause_;
+    detail::LiteralChecker checker_;
+};
+
+class LenientCnfReader {
+public:
+    using Integer = std::int32_t;
+    static constexpr bool kWeighted = false;
+
+    explicit LenientCnfReader(ClauseContainer& container) : container_(container) {}
+
+    static LineKind startLine(char first, bool indented) {
+        return !indented && (first == 'c' || first == 'p') ? LineKind::Skip : LineKind::Integers;
+    }
+
+    void headerPiece(const char*, const char*) {}
+    void headerEnd() {}
+
+    void integer(std::int64_t literal) {
         if (literal != 0) {
-            clause.push_back(literal);
+            clause_.push_back(literal);
         } else {
-            container.add_clause(clause);
-            clause.clear();
+            container_.add_clause(clause_);
+            clause_.clear();
         }
-    };
-    detail::forEachContentLine(blocks, [&](const char* p, const char* end) {
-        if (*p == 'p') return detail::lineEnd(p, end) + 1;
-        return detail::forEachInteger<std::int32_t>(p, onInteger);
-    });
+    }
+
+    void finish() const {}
+
+private:
+    ClauseContainer& container_;
+    Clause clause_;
+};
+
+template <typename Reader>
+void readCnf(file_formats::FileReader& file, ClauseContainer& container, bool dropCarriageReturns) {
+    detail::TextBlocks blocks(file, dropCarriageReturns);
+    Reader reader(container);
+    detail::DimacsScanner<Reader>(reader).scanAll(blocks);
+    reader.finish();
 }
 
 }  // namespace
 
-void loadCnf(const std::filesystem::path& path, ClauseContainer& container, bool strict) {
-    file_formats::FileReader reader(path);
-    if (strict) {
-        readCnfStrict(reader, container);
-    } else {
-        readCnfLenient(reader, container);
-    }
+void loadCnf(const std::filesystem::path& path, ClauseContainer& container, bool strict,
+             const file_formats::CallerHooks& caller) {
+    file_formats::FileReader file = detail::openUnlocked(path, caller);
+    detail::readInto<ClauseContainer>(file, container, caller, [&](ClauseContainer& into) {
+        if (strict) {
+            readCnf<StrictCnfReader>(file, into, /*dropCarriageReturns=*/true);
+        } else {
+            readCnf<LenientCnfReader>(file, into, /*dropCarriageReturns=*/false);
+        }
+    });
 }
 
 void writeCnf(const CnfFormula& formula, const std::filesystem::path& path,
-              file_formats::CompressionFormat compression) {
-    file_formats::FileWriter writer(path, compression);
-    detail::TextOutput out(writer);
+              file_formats::CompressionFormat compression, const file_formats::CallerHooks& caller) {
+    // The formula as it is now: the caller's lock is released while the file
+    // is opened and while a full buffer is written, and the formula may grow
+    // meanwhile, so its clauses are taken by index up to the count read here.
+    const std::vector<Clause>& clauses = formula.clauses();
+    const std::size_t count = clauses.size();
+    const std::uint64_t maxVar = formula.max_var();
+    const std::int32_t declared = formula.num_clauses();
+    detail::refuseZeroLiterals(clauses, "clause");
+    detail::TextOutput out(path, compression, caller);
     out.put("p cnf ");
-    out.putNumber(formula.max_var());
+    out.putNumber(maxVar);
     out.put(' ');
-    out.putNumber(formula.num_clauses());
+    out.putNumber(declared);
     out.put('\n');
-    for (const Clause& clause : formula.clauses()) out.putClause(clause);
+    for (std::size_t i = 0; i < count; ++i) {
+        out.putClause(clauses[i]);
+        out.clauseDone();
+    }
     out.finish();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// Token rules shared by the DIMACS readers. A line is scanned up to its '\n'.
-// Integers follow the rules of formatted stream extraction: blanks (space,
-// \t, \v, \f, \r) are skipped, an optional sign, then decimal digits; the
-// token ends at the first non-digit. A token that is not an integer or does
-// not fit the reader's width is "Invalid character found".
+// Token rules shared by the DIMACS readers. Integers follow the rules of
+// formatted stream extraction: blanks (space, \t, \v, \f, \r) are skipped, an
+// optional sign, then decimal digits; the token ends at the first non-digit.
+// A token that is not an integer or does not fit the reader's width is
+// "Invalid character found".
 
 #include <cstddef>
 #include <cstdint>
@@ -28,11 +28,6 @@ inline bool isBlank(char c) noexcept {
 inline const char* skipBlanks(const char* p) noexcept {
     while (isBlank(*p)) ++p;
     return p;
-}
-
-// The '\n' that ends the line starting at p (the run always ends with one).
-inline const char* lineEnd(const char* p, const char* end) noexcept {
-    return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
 }
 
 // Value of a digit run longer than 18 digits; UINT64_MAX when it overflows.
@@ -75,60 +70,18 @@ inline const char* scanDigits(const char* p, std::uint64_t& magnitude) noexcept 
     }
 }
 
-// Reads one integer token at p (not at a blank or '\n') into `value`; returns
-// the position after it.
+// The largest magnitude an Int takes with the given sign.
 template <typename Int>
-inline const char* parseInteger(const char* p, Int& value) {
-    bool negative = false;
-    if (*p == '-' || *p == '+') {
-        negative = *p == '-';
-        ++p;
-    }
-    const char* digits = p;
-    std::uint64_t magnitude;
-    p = scanDigits(p, magnitude);
-    if (p == digits) throwInvalidCharacter();
-    if (p - digits > 18) magnitude = longDigitValue(digits, p);
-    constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<Int>::max());
-    if (magnitude > largest + (negative ? 1 : 0)) throwInvalidCharacter();
-    value = negative ? static_cast<Int>(0 - magnitude) : static_cast<Int>(magnitude);
-    return p;
+constexpr std::uint64_t largestMagnitude(bool negative) noexcept {
+    return static_cast<std::uint64_t>(std::numeric_limits<Int>::max()) + (negative ? 1 : 0);
 }
 
-// Calls `onInteger(int64_t)` for every integer from p to the end of its line;
-// returns the position after the line's '\n'.
-template <typename Int, typename OnInteger>
-inline const char* forEachInteger(const char* p, OnInteger&& onInteger) {
-    for (;;) {
-        p = skipBlanks(p);
-        if (*p == '\n') return p + 1;
-        Int value;
-        p = parseInteger(p, value);
-        onInteger(static_cast<std::int64_t>(value));
-    }
-}
-
-// Matches [begin, end) against `prefix` followed by N runs of decimal digits
-// separated by single blanks, with nothing else; stores the runs.
-template <std::size_t N>
-bool matchHeader(const char* begin, const char* end, std::string_view prefix,
-                 std::string_view (&numbers)[N]) {
-    if (static_cast<std::size_t>(end - begin) < prefix.size() ||
-        std::string_view(begin, prefix.size()) != prefix) {
-        return false;
-    }
-    const char* p = begin + prefix.size();
-    for (std::size_t i = 0; i < N; ++i) {
-        if (i > 0) {
-            if (p == end || *p != ' ') return false;
-            ++p;
-        }
-        const char* digits = p;
-        while (p != end && isDigit(*p)) ++p;
-        if (p == digits) return false;
-        numbers[i] = std::string_view(digits, static_cast<std::size_t>(p - digits));
-    }
-    return p == end;
+// The Int with this sign and magnitude; "Invalid character found" when it
+// does not fit.
+template <typename Int>
+inline Int toInteger(bool negative, std::uint64_t magnitude) {
+    if (magnitude > largestMagnitude<Int>(negative)) throwInvalidCharacter();
+    return negative ? static_cast<Int>(0 - magnitude) : static_cast<Int>(magnitude);
 }
 
 // |literal| as an unsigned number (2^63 for the most negative literal).

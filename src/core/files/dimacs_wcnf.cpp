@@ -1,11 +1,14 @@
 #include "core/files/dimacs_wcnf.hpp"
 
+#include "core/files/dimacs_scanner.hpp"
 #include "core/files/dimacs_text.hpp"
 #include "core/files/file_reader.hpp"
-#include "core/files/file_writer.hpp"
+#include "core/files/header_matcher.hpp"
 #include "core/files/literal_checker.hpp"
+#include "core/files/reader_thread.hpp"
 #include "core/files/text_blocks.hpp"
 #include "core/files/text_output.hpp"
+#include "core/files/weight_token.hpp"
 
 #include <limits>
 #include <stdexcept>
@@ -16,96 +19,108 @@ namespace Korvanel::dimacs {
 
 namespace {
 
-// A soft weight token, converted as std::stoull does: leading digits count,
-// the rest of the token is ignored, a minus sign negates modulo 2^64.
-std::uint64_t softWeight(std::string_view token) {
-    if (!token.empty() && token.size() <= 19) {
-        std::uint64_t value = 0;
-        bool digitsOnly = true;
-        for (char c : token) {
-            if (!detail::isDigit(c)) {
-                digitsOnly = false;
-                break;
-            }
-            value = value * 10 + static_cast<unsigned>(c - '0');
-        }
-        if (digitsOnly) return value;
-    }
-    const std::string text(token);
-    try {
-        return std::stoull(text);
-    } catch (const std::invalid_argument&) {
-        throw std::invalid_argument("Invalid weight " + text);
-    }
-}
+using detail::LineKind;
 
 template <bool Strict>
-void readWcnf(file_formats::FileReader& reader, WClauseContainer& container) {
-    detail::TextBlocks blocks(reader, /*dropCarriageReturns=*/false);
-    const Weight hard(SPECIAL_WEIGHTS::TOP_WEIGHT);
-    std::string top = "h";
-    bool formKnown = false;
-    bool headerForm = false;
-    std::uint64_t headerVariables = 0;
-    std::uint64_t headerClauses = 0;
-    Weight weight(std::in_place_index<0>, 0);
-    bool clauseStart = true;
-    Clause clause;
-    detail::LiteralChecker checker;
+class WcnfReader {
+public:
+    using Integer = std::int64_t;
+    static constexpr bool kWeighted = true;
 
-    const auto onInteger = [&](std::int64_t literal) {
+    explicit WcnfReader(WClauseContainer& container) : container_(container) {}
+
+    LineKind startLine(char first, bool indented) {
+        if (!indented && first == 'c') return LineKind::Skip;
+        if (!formKnown_) {
+            formKnown_ = true;
+            if (!indented && first == 'p') {
+                header_.reset();
+                return LineKind::Header;
+            }
+        }
+        return clauseStart_ ? LineKind::Weight : LineKind::Integers;
+    }
+
+    void headerPiece(const char* begin, const char* end) {
+        if (!header_.feed(begin, end)) throwNotAHeader();
+    }
+
+    void headerEnd() {
+        if (!header_.matched()) throwNotAHeader();
+        if constexpr (Strict) {
+            headerVariables_ = detail::headerCount(header_.number(0));
+            headerClauses_ = detail::headerCount(header_.number(1));
+        }
+        top_ = header_.number(2);
+        headerForm_ = true;
+    }
+
+    void weight(const char* begin, const char* end) {
+        weight_ = detail::WeightToken::evaluate(begin, end, top_, Strict);
+        clauseStart_ = false;
+    }
+
+    void weightPiece(const char* begin, const char* end) {
+        if (!tokenStarted_) token_.reset(top_);
+        tokenStarted_ = true;
+        token_.feed(begin, end);
+    }
+
+    void weightEnd() {
+        weight_ = token_.value(Strict);
+        tokenStarted_ = false;
+        clauseStart_ = false;
+    }
+
+    void integer(std::int64_t literal) {
         if (literal != 0) {
-            if constexpr (Strict) checker.add(clause, literal);
-            clause.push_back(literal);
+            if constexpr (Strict) checker_.add(clause_, literal);
+            clause_.push_back(literal);
         } else {
-            container.add_clause(clause, weight);
-            if constexpr (Strict) checker.endClause(clause);
-            clause.clear();
-            clauseStart = true;
-        }
-    };
-
-    detail::forEachContentLine(blocks, [&](const char* p, const char* end) {
-        if (!formKnown) {
-            formKnown = true;
-            if (*p == 'p') {
-                const char* eol = detail::lineEnd(p, end);
-                const char* last = eol;
-                while (last != p && last[-1] == '\r') --last;
-                std::string_view numbers[3];
-                if (!detail::matchHeader(p, last, "p wcnf ", numbers)) {
-                    throw std::runtime_error("content starts before the header");
-                }
-                if constexpr (Strict) {
-                    headerVariables = detail::headerCount(numbers[0]);
-                    headerClauses = detail::headerCount(numbers[1]);
-                }
-                top = std::string(numbers[2]);
-                headerForm = true;
-                return eol + 1;
-            }
-        }
-        if (clauseStart) {
-            p = detail::skipBlanks(p);
-            const char* token = p;
-            while (!detail::isBlank(*p) && *p != '\n') ++p;
-            const std::string_view text(token, static_cast<std::size_t>(p - token));
-            if (text == top) {
-                weight = hard;
-            } else {
-                weight.template emplace<0>(softWeight(text));
-            }
-            clauseStart = false;
-        }
-        return detail::forEachInteger<std::int64_t>(p, onInteger);
-    });
-    if constexpr (Strict) {
-        if (!clauseStart || !clause.empty()) detail::throwMissingFinalZero();
-        if (headerForm) {
-            detail::checkHeaderCount("variables", headerVariables, checker.largestVariable());
-            detail::checkHeaderCount("clauses", headerClauses, checker.clausesEnded());
+            container_.add_clause(clause_, weight_);
+            if constexpr (Strict) checker_.endClause(clause_);
+            clause_.clear();
+            clauseStart_ = true;
         }
     }
+
+    void finish() const {
+        if constexpr (Strict) {
+            if (!clauseStart_ || !clause_.empty()) detail::throwMissingFinalZero();
+            if (headerForm_) {
+                detail::checkHeaderCount("variables", headerVariables_, checker_.largestVariable());
+                detail::checkHeaderCount("clauses", headerClauses_, checker_.clausesEnded());
+            }
+        }
+    }
+
+private:
+    [[noreturn]] static void throwNotAHeader() {
+        throw std::runtime_error("content starts before the header");
+    }
+
+    WClauseContainer& container_;
+    // Carriage returns may end the header line (CR LF files).
+    detail::HeaderMatcher header_{"p wcnf ", 3, true};
+    std::string top_ = "h";
+    bool formKnown_ = false;
+    bool headerForm_ = false;
+    std::uint64_t headerVariables_ = 0;
+    std::uint64_t headerClauses_ = 0;
+    detail::WeightToken token_;  // a weight token that runs across blocks
+    bool tokenStarted_ = false;
+    Weight weight_{std::in_place_index<0>, 0};
+    bool clauseStart_ = true;
+    Clause clause_;
+    detail::LiteralChecker checker_;
+};
+
+template <bool Strict>
+void readWcnf(file_formats::FileReader& file, WClauseContainer& container) {
+    detail::TextBlocks blocks(file, /*dropCarriageReturns=*/false);
+    WcnfReader<Strict> reader(container);
+    detail::DimacsScanner<WcnfReader<Strict>>(reader).scanAll(blocks);
+    reader.finish();
 }
 
 // Refuses weights whose top weight (their sum + 1) would wrap.
@@ -120,60 +135,84 @@ void checkTopWeightFits(const WcnfFormula& formula) {
     }
 }
 
-std::int32_t clauseCount(const WcnfFormula& formula) {
-    return static_cast<std::int32_t>(formula.soft_clauses().size() + formula.hard_clauses().size());
+void refuseZeroLiterals(const WcnfFormula& formula) {
+    const auto literals = [](const WcnfFormula::SoftClause& soft) -> const Clause& { return soft.second; };
+    detail::refuseZeroLiterals(formula.soft_clauses(), "soft clause", literals);
+    detail::refuseZeroLiterals(formula.hard_clauses(), "hard clause");
 }
 
-void putSoftClauses(detail::TextOutput& out, const WcnfFormula& formula) {
-    for (const auto& [weight, clause] : formula.soft_clauses()) {
-        out.putNumber(weight);
+// The clauses of a formula when a write begins: the caller's lock is released
+// while the file is opened and while a full buffer is written, and the formula
+// may grow meanwhile, so its clauses are taken by index up to these counts.
+struct WrittenClauses {
+    explicit WrittenClauses(const WcnfFormula& formula)
+        : soft(formula.soft_clauses().size()), hard(formula.hard_clauses().size()) {}
+    std::size_t soft;
+    std::size_t hard;
+};
+
+// Soft clauses, then hard clauses after `hardPrefix` (their weight token and
+// a blank).
+template <typename HardPrefix>
+void putClauses(detail::TextOutput& out, const WcnfFormula& formula, WrittenClauses written,
+                HardPrefix hardPrefix) {
+    const std::vector<WcnfFormula::SoftClause>& soft = formula.soft_clauses();
+    for (std::size_t i = 0; i < written.soft; ++i) {
+        out.putNumber(soft[i].first);
         out.put(' ');
-        out.putClause(clause);
+        out.putClause(soft[i].second);
+        out.clauseDone();
+    }
+    const std::vector<Clause>& hard = formula.hard_clauses();
+    for (std::size_t i = 0; i < written.hard; ++i) {
+        hardPrefix();
+        out.putClause(hard[i]);
+        out.clauseDone();
     }
 }
 
 }  // namespace
 
-void loadWcnf(const std::filesystem::path& path, WClauseContainer& container, bool strict) {
-    file_formats::FileReader reader(path);
-    if (strict) {
-        readWcnf<true>(reader, container);
-    } else {
-        readWcnf<false>(reader, container);
-    }
+void loadWcnf(const std::filesystem::path& path, WClauseContainer& container, bool strict,
+              const file_formats::CallerHooks& caller) {
+    file_formats::FileReader file = detail::openUnlocked(path, caller);
+    detail::readInto<WClauseContainer>(file, container, caller, [&](WClauseContainer& into) {
+        if (strict) {
+            readWcnf<true>(file, into);
+        } else {
+            readWcnf<false>(file, into);
+        }
+    });
 }
 
 void writeOriginalWcnf(const WcnfFormula& formula, const std::filesystem::path& path,
-                       file_formats::CompressionFormat compression) {
-    checkTopWeightFits(formula);
-    file_formats::FileWriter writer(path, compression);
-    detail::TextOutput out(writer);
+                       file_formats::CompressionFormat compression, const file_formats::CallerHooks& caller) {
+    const WrittenClauses written(formula);
+    const std::uint64_t maxVar = formula.max_var();
     const std::uint64_t top = formula.total_weight() + 1;
+    refuseZeroLiterals(formula);
+    checkTopWeightFits(formula);
+    detail::TextOutput out(path, compression, caller);
     out.put("p wcnf ");
-    out.putNumber(formula.max_var());
+    out.putNumber(maxVar);
     out.put(' ');
-    out.putNumber(clauseCount(formula));
+    out.putNumber(static_cast<std::int32_t>(written.soft + written.hard));
     out.put(' ');
     out.putNumber(top);
     out.put('\n');
-    putSoftClauses(out, formula);
-    for (const Clause& clause : formula.hard_clauses()) {
+    putClauses(out, formula, written, [&] {
         out.putNumber(top);
         out.put(' ');
-        out.putClause(clause);
-    }
+    });
     out.finish();
 }
 
 void writeRevisedWcnf(const WcnfFormula& formula, const std::filesystem::path& path,
-                      file_formats::CompressionFormat compression) {
-    file_formats::FileWriter writer(path, compression);
-    detail::TextOutput out(writer);
-    putSoftClauses(out, formula);
-    for (const Clause& clause : formula.hard_clauses()) {
-        out.put("h ");
-        out.putClause(clause);
-    }
+                      file_formats::CompressionFormat compression, const file_formats::CallerHooks& caller) {
+    const WrittenClauses written(formula);
+    refuseZeroLiterals(formula);
+    detail::TextOutput out(path, compression, caller);
+    putClauses(out, formula, written, [&] { out.put("h "); });
     out.finish();
 }
 

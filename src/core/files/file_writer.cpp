@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <stdexcept>
 #include <string>
@@ -107,9 +108,10 @@ struct FileWriter::Impl {
         }
     };
 
-    Impl(const fs::path& filePath, CompressionFormat format)
+    Impl(const fs::path& filePath, CompressionFormat format, const CallerHooks& caller)
         : path(filePath),
-          fd(detail::openFile(filePath, O_WRONLY | O_CREAT | O_TRUNC, "writing")) {
+          wait{&caller},
+          file(detail::openFile(filePath, O_WRONLY | O_CREAT | O_TRUNC, "writing", wait)) {
         pushCompressor(format);
         stream.rdbuf(compressed ? static_cast<std::streambuf*>(&chain) : &plain);
         stream.exceptions(std::ios::badbit);
@@ -138,19 +140,30 @@ struct FileWriter::Impl {
         compressed = true;
     }
 
+    // The first failure of the file itself (an I/O error, or the caller's
+    // interruption during a wait) ends all writing: every later write fails
+    // with it at once, so that closing after it never waits again.
     void writeRaw(const char* data, std::size_t size) {
-        if (!deviceError.empty()) throw detail::FileError(deviceError);
+        if (sinkError) std::rethrow_exception(sinkError);
         try {
-            detail::writeAll(fd.get(), data, size, path);
-        } catch (const std::exception& error) {
-            deviceError = error.what();
+            detail::writeAll(file, data, size, path, wait);
+        } catch (...) {
+            sinkError = std::current_exception();
             throw;
         }
     }
 
-    [[noreturn]] void rethrowNamed(const std::exception& error) const {
-        if (!deviceError.empty()) throw detail::FileError(deviceError);
-        throw std::runtime_error("Error writing " + detail::quoted(path) + ": " + error.what());
+    // Inside a catch block: a failure of the file comes through as it was
+    // thrown; a compressor's error is named after the file.
+    [[noreturn]] void rethrowNamed() const {
+        if (sinkError) std::rethrow_exception(sinkError);
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw std::runtime_error("Error writing " + detail::quoted(path) + ": " + error.what());
+        }
     }
 
     void write(const char* data, std::size_t size) {
@@ -158,14 +171,10 @@ struct FileWriter::Impl {
         std::streamsize put = 0;
         try {
             put = buffer.sputn(data, static_cast<std::streamsize>(size));
-        } catch (const detail::FileError&) {
-            throw;
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (const std::exception& error) {
-            rethrowNamed(error);
+        } catch (...) {
+            rethrowNamed();
         }
-        if (!deviceError.empty()) throw detail::FileError(deviceError);
+        if (sinkError) std::rethrow_exception(sinkError);
         if (put != static_cast<std::streamsize>(size)) {
             throw detail::FileError("Error writing " + detail::quoted(path));
         }
@@ -184,32 +193,31 @@ struct FileWriter::Impl {
             } else {
                 plain.flushBuffer();
             }
-        } catch (const detail::FileError&) {
-            throw;
-        } catch (const std::exception& error) {
-            rethrowNamed(error);
+        } catch (...) {
+            rethrowNamed();
         }
-        if (!deviceError.empty()) throw detail::FileError(deviceError);
-        if (const int error = fd.close(); error != 0) {
+        if (sinkError) std::rethrow_exception(sinkError);
+        if (const int error = file.fd.close(); error != 0) {
             throw detail::FileError("Error closing " + detail::quoted(path) + ": " +
                                     std::generic_category().message(error));
         }
     }
 
     fs::path path;
-    detail::UniqueFd fd;
+    detail::Wait wait;
+    detail::OpenFile file;
     bool compressed = false;
     bool closed = false;
-    std::string deviceError;
+    std::exception_ptr sinkError;
     io::filtering_streambuf<io::output> chain;
     PlainBuffer plain{*this};
     ClosedBuffer closedBuffer;
     std::ostream stream{nullptr};
 };
 
-FileWriter::FileWriter(const fs::path& path, CompressionFormat format) {
+FileWriter::FileWriter(const fs::path& path, CompressionFormat format, const CallerHooks& caller) {
     checkWritable(path, format);
-    impl_ = std::make_unique<Impl>(path, format);
+    impl_ = std::make_unique<Impl>(path, format, caller);
 }
 
 FileWriter::FileWriter(FileWriter&& other) noexcept = default;

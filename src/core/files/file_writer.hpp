@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/caller_hooks.hpp"
 #include "core/files/compression_format.hpp"
 
 #include <cstddef>
@@ -10,7 +11,8 @@
 namespace Korvanel::file_formats {
 
 // Creates (or empties) a file and compresses what is written to it in the
-// requested format.
+// requested format. Opening a FIFO waits for its reader, and writes wait for
+// room in a pipe, under the caller's interruption checks.
 //
 // close() completes the file and raises std::runtime_error naming the file
 // when anything failed on the way (full disk, closed pipe); the destructor
@@ -18,7 +20,8 @@ namespace Korvanel::file_formats {
 class FileWriter {
 public:
     explicit FileWriter(const std::filesystem::path& path,
-                        CompressionFormat format = CompressionFormat::NONE);
+                        CompressionFormat format = CompressionFormat::NONE,
+                        const CallerHooks& caller = noCallerHooks());
     FileWriter(FileWriter&& other) noexcept;
     FileWriter& operator=(FileWriter&& other) noexcept;
     FileWriter(const FileWriter&) = delete;

@@ -1,35 +1,61 @@
 #include "core/files/text_output.hpp"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace Korvanel::dimacs::detail {
 
 namespace {
 
-constexpr std::size_t kOutputBlock = 1 << 20;
+// Room beyond a full block, so that a clause rarely has to grow the buffer.
+constexpr std::size_t kHeadroom = 64 * 1024;
 
 }  // namespace
 
-TextOutput::TextOutput(file_formats::FileWriter& writer)
-    : writer_(writer),
-      buffer_(new char[kOutputBlock]),
-      position_(buffer_.get()),
-      end_(buffer_.get() + kOutputBlock) {}
-
-void TextOutput::flush(std::size_t room) {
-    writer_.write(buffer_.get(), static_cast<std::size_t>(position_ - buffer_.get()));
-    std::size_t capacity = static_cast<std::size_t>(end_ - buffer_.get());
-    if (room > capacity) {
-        capacity = std::max(room, capacity * 2);
-        buffer_.reset(new char[capacity]);
-    }
+TextOutput::TextOutput(const std::filesystem::path& path, file_formats::CompressionFormat compression,
+                       const file_formats::CallerHooks& caller)
+    : caller_(caller) {
+    caller_.runUnlocked([&] { writer_.emplace(path, compression, caller_); });
+    buffer_.reset(new char[kOutputBlock + kHeadroom]);
     position_ = buffer_.get();
+    end_ = position_ + kOutputBlock + kHeadroom;
+}
+
+TextOutput::~TextOutput() {
+    // An unfinished file is completed quietly (its errors are dropped).
+    if (writer_) caller_.runUnlocked([this] { writer_.reset(); });
+}
+
+void TextOutput::grow(std::size_t room) {
+    const std::size_t used = static_cast<std::size_t>(position_ - buffer_.get());
+    const std::size_t capacity = std::max(used + room, 2 * static_cast<std::size_t>(end_ - buffer_.get()));
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    std::copy(buffer_.get(), position_, grown.get());
+    buffer_ = std::move(grown);
+    position_ = buffer_.get() + used;
     end_ = buffer_.get() + capacity;
 }
 
+void TextOutput::writeOut() {
+    const std::size_t used = static_cast<std::size_t>(position_ - buffer_.get());
+    caller_.runUnlocked([&] { writer_->write(buffer_.get(), used); });
+    position_ = buffer_.get();
+    checkInterruption_();
+}
+
 void TextOutput::finish() {
-    flush(0);
-    writer_.close();
+    writeOut();
+    caller_.runUnlocked([this] {
+        writer_->close();
+        writer_.reset();
+    });
+}
+
+void throwZeroLiteral(const char* kind, std::size_t index) {
+    throw std::invalid_argument(std::string("The ") + kind + " at index " + std::to_string(index) +
+                                " holds the literal 0, which cannot be written: DIMACS reads 0 as "
+                                "the end of a clause");
 }
 
 }  // namespace Korvanel::dimacs::detail

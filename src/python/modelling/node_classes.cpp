@@ -20,6 +20,17 @@ constexpr const char *kBoolCreateDoc =
     "Create a boolean variable.\n\nArgs:\n    name: Name of the variable.\n\nReturns:\n    A boolean variable "
     "expression.\n";
 
+// Calling an operation class: its objects come only from the submodule's
+// functions, operators and properties. The message names the class called.
+int refuseConstruction(PyObject *self, PyObject *, PyObject *) {
+    nb::str const name = nb::steal<nb::str>(PyType_GetName(Py_TYPE(self)));
+    if (!name.is_valid()) return -1;
+    PyErr_Format(PyExc_TypeError, "%U: no constructor defined!", name.ptr());
+    return -1;
+}
+
+PyType_Slot kOperationSlots[] = {{Py_tp_init, reinterpret_cast<void *>(refuseConstruction)}, {0, nullptr}};
+
 // An operation node class: its operator and operand properties, whose doc
 // texts name the operation by `kind` (for example "binary integer"), its
 // operators, and its nested Type enumeration with the given values.
@@ -27,7 +38,7 @@ template <class Node>
 void define_operation_class(nb::module_ &module, const char *name, const char *doc, const std::string &kind,
                             const char *type_doc,
                             std::initializer_list<std::pair<const char *, typename Node::Type>> types) {
-    nb::class_<Node> cls(module, name, doc);
+    nb::class_<Node> cls(module, name, doc, nb::type_slots(kOperationSlots));
     cls.def_prop_ro("operator", [](const Node &node) { return node.type; },
                     ("The " + kind + " operator represented by this expression.").c_str());
     if constexpr (std::is_same_v<Node, UnaryOperation> || std::is_same_v<Node, UnaryIntegerOperation>) {

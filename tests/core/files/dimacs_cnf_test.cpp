@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -24,16 +25,10 @@ std::string render(const CnfFormula& formula, const std::string& error) {
     return error.empty() ? text : text + " ! " + error;
 }
 
-std::string readText(const std::string& content, bool strict) {
-    TempDir dir;
-    writeBytes(dir / "f.cnf", content);
+std::string readText(const std::string& content, bool strict, Source source = Source::File) {
     CnfFormula formula;
-    std::string error;
-    try {
-        loadCnf(dir / "f.cnf", formula, strict);
-    } catch (...) {
-        error = describe(std::current_exception());
-    }
+    const std::string error =
+        readFrom(source, content, [&](const fs::path& path) { loadCnf(path, formula, strict); });
     return render(formula, error);
 }
 
@@ -43,6 +38,7 @@ const ReadCase kReadCases[] = {
     {"basic", "p cnf 2 2\n1 -2 0\n2 0\n", "1 -2 0;2 0;", "1 -2 0;2 0;"},
     {"crlf", "c x\r\np cnf 2 2\r\n1 -2 0\r\n2 0\r\n", "1 -2 0;2 0;", "1 -2 0;2 0;"},
     {"cr_inside_token", "p cnf 12 1\n1\r2 0\n", "12 0;", "1 2 0;"},
+    {"blank_line_before_header", " \t\r\np cnf 1 1\n1 0\n", "1 0;", "1 0;"},
     {"no_final_newline", "p cnf 2 1\n1 2 0", "1 2 0;", "1 2 0;"},
     {"empty", "", " ! " + kMissingHeader, ""},
     {"comments_only", "c a\nc b\n\n", " ! " + kMissingHeader, ""},
@@ -78,6 +74,10 @@ const ReadCase kReadCases[] = {
     {"int64_overflow_ends_line", "p cnf 1 1\n1 9223372036854775808\n", " ! " + kInvalid, " ! " + kInvalid},
     {"twenty_digits", "p cnf 5 1\n00000000000000000005 0\n", "5 0;", "5 0;"},
     {"header_beyond_64_bits", "p cnf 18446744073709551616 1\n1 0\n", " ! out_of_range: stoull", "1 0;"},
+    {"header_leading_zeros", "p cnf " + std::string(4095, '0') + "1 1\n1 0\n", "1 0;", "1 0;"},
+    // A header number is kept whole only up to 4096 digits.
+    {"header_number_beyond_4096_digits", "p cnf " + std::string(4096, '0') + "1 1\n1 0\n", " ! " + kMissingHeader,
+     "1 0;"},
     {"signs_and_separators", "p cnf 3 2\n+1\t-2\v3 0\f-1-2+3 0\n", "1 -2 3 0;-1 -2 3 0;",
      "1 -2 3 0;-1 -2 3 0;"},
     {"lone_sign", "p cnf 1 1\n1 -\n0\n", " ! " + kInvalid, " ! " + kInvalid},
@@ -105,10 +105,13 @@ const ReadCase kReadCases[] = {
 
 class CnfReading : public testing::TestWithParam<ReadCase> {};
 
+// Also split at every byte: tokens and lines run across the reader's blocks.
 TEST_P(CnfReading, StrictAndLenient) {
     const ReadCase& c = GetParam();
-    EXPECT_EQ(readText(c.content, true), c.strict);
-    EXPECT_EQ(readText(c.content, false), c.lenient);
+    for (const Source source : {Source::File, Source::ByteByByteFifo}) {
+        EXPECT_EQ(readText(c.content, true, source), c.strict) << sourceName(source);
+        EXPECT_EQ(readText(c.content, false, source), c.lenient) << sourceName(source);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CnfReading, testing::ValuesIn(kReadCases), caseName);
@@ -219,6 +222,109 @@ TEST(CnfDamagedFiles, ErrorNamesTheFileAndKeepsTheClausesRead) {
             EXPECT_LT(back.clauses().size(), formula.clauses().size());
         }
     }
+}
+
+// Writes `head` into the FIFO once it is opened for reading, then keeps it
+// open without writing more until destroyed.
+class StalledWriter {
+public:
+    StalledWriter(const fs::path& fifo, std::string head)
+        : thread_([this, fifo, head = std::move(head)] {
+              fd_ = ::open(fifo.c_str(), O_WRONLY);
+              if (fd_ >= 0 && !head.empty() && ::write(fd_, head.data(), head.size()) < 0) return;
+          }) {}
+    ~StalledWriter() {
+        thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    StalledWriter(const StalledWriter&) = delete;
+    StalledWriter& operator=(const StalledWriter&) = delete;
+
+private:
+    int fd_ = -1;
+    std::thread thread_;
+};
+
+class CnfInterruptions : public testing::TestWithParam<CompressionFormat> {};
+
+// A load that waits on a FIFO ends at the caller's interruption; the clauses
+// read before it are delivered and no thread of the load is left.
+TEST_P(CnfInterruptions, AnInterruptionEndsALoadWaitingForInput) {
+    TempDir dir;
+    const CnfFormula formula = randomFormula(100000, 3000, 9);
+    writeCnf(formula, dir / "whole", GetParam());
+    const std::string bytes = readBytes(dir / "whole");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const std::size_t threads = threadCount();
+    CnfFormula back;
+    const InterruptingHooks hooks(4);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        StalledWriter writer(dir / "fifo", bytes.substr(0, bytes.size() / 2));
+        EXPECT_THROW(loadCnf(dir / "fifo", back, false, hooks), Interrupted);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(threadCount(), threads);
+    ASSERT_LT(back.clauses().size(), formula.clauses().size());
+    if (GetParam() == CompressionFormat::NONE) EXPECT_GT(back.clauses().size(), 1000u);
+    EXPECT_TRUE(std::equal(back.clauses().begin(), back.clauses().end(), formula.clauses().begin()));
+}
+
+// The same for a write that waits for a reader, or for room in a full pipe.
+TEST_P(CnfInterruptions, AnInterruptionEndsAWriteWaitingForItsReader) {
+    TempDir dir;
+    const CnfFormula formula = randomFormula(100000, 3000, 9);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const bool reader : {false, true}) {
+        const int readEnd = reader ? ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        const InterruptingHooks hooks(3);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(writeCnf(formula, dir / "fifo", GetParam(), hooks), Interrupted) << reader;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << reader;
+        if (readEnd >= 0) ::close(readEnd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CnfInterruptions,
+                         testing::Values(CompressionFormat::NONE, CompressionFormat::GZIP), formatName);
+
+// An exception of the container ends the load: nothing after it is passed,
+// and the load's threads are gone.
+TEST(CnfContainerErrors, AnExceptionOfTheContainerStopsTheLoad) {
+    struct Refusing : Korvanel::ClauseContainer {
+        std::size_t received = 0;
+        std::uint64_t max_var() const override { return 0; }
+        void set_minimum_var(std::uint64_t) override {}
+        void add_clause(const Clause&) override {
+            if (++received == 30000) throw std::domain_error("full");
+        }
+    };
+    TempDir dir;
+    writeCnf(randomFormula(200000, 3000, 4), dir / "f.zst", CompressionFormat::ZSTD);
+    const std::size_t threads = threadCount();
+    Refusing container;
+    EXPECT_THROW(loadCnf(dir / "f.zst", container, true), std::domain_error);
+    EXPECT_EQ(container.received, 30000u);
+    EXPECT_EQ(threadCount(), threads);
+}
+
+TEST(CnfWriting, TheLiteralZeroIsRefusedBeforeTheFileIsTouched) {
+    CnfFormula formula;
+    formula.add_clause({1, 2});
+    formula.add_clause({3, 0, -4});
+    TempDir dir;
+    writeBytes(dir / "kept.cnf", "old\n");
+    try {
+        writeCnf(formula, dir / "kept.cnf", CompressionFormat::GZIP);
+        FAIL() << "a clause holding 0 was written";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The clause at index 1 holds the literal 0, which cannot be written: DIMACS reads 0 as the "
+                  "end of a clause");
+    }
+    EXPECT_EQ(readBytes(dir / "kept.cnf"), "old\n");
+    EXPECT_THROW(writeCnf(formula, dir / "new.cnf", CompressionFormat::NONE), std::invalid_argument);
+    EXPECT_FALSE(fs::exists(dir / "new.cnf"));
 }
 
 }  // namespace

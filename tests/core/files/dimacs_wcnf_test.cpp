@@ -32,16 +32,11 @@ public:
     std::string calls;
 };
 
-std::string readText(const std::string& content, bool strict) {
-    TempDir dir;
-    writeBytes(dir / "f.wcnf", content);
+std::string readText(const std::string& content, bool strict, Source source = Source::File) {
     Recorder recorder;
-    try {
-        loadWcnf(dir / "f.wcnf", recorder, strict);
-    } catch (...) {
-        return recorder.calls + " ! " + describe(std::current_exception());
-    }
-    return recorder.calls;
+    const std::string error =
+        readFrom(source, content, [&](const fs::path& path) { loadWcnf(path, recorder, strict); });
+    return error.empty() ? recorder.calls : recorder.calls + " ! " + error;
 }
 
 const std::string kBeforeHeader = "runtime_error: content starts before the header";
@@ -57,10 +52,22 @@ const ReadCase kReadCases[] = {
      " ! invalid_argument: Invalid weight p"},
     {"header_after_clause", "h 1 0\np wcnf 1 1 2\n", "top:1; ! invalid_argument: Invalid weight p",
      "top:1; ! invalid_argument: Invalid weight p"},
-    {"weight_conversion", "5x 1 0\n-1 2 0\n+7 3 0\n", "5:1;18446744073709551615:2;7:3;",
-     "5:1;18446744073709551615:2;7:3;"},
-    {"blank_line_at_clause_start", "h 1 0\n   \n", "top:1; ! invalid_argument: Invalid weight ",
-     "top:1; ! invalid_argument: Invalid weight "},
+    // Strictly a weight is plain decimal digits; leniently std::stoull's rules apply.
+    {"weight_conversion", "5x 1 0\n-1 2 0\n+7 3 0\n1e5 4 0\n",
+     " ! invalid_argument: Invalid weight 5x", "5:1;18446744073709551615:2;7:3;1:4;"},
+    {"negative_weight", "h 1 0\n-1 2 0\n", "top:1; ! invalid_argument: Invalid weight -1",
+     "top:1;18446744073709551615:2;"},
+    {"weight_with_sign", "+7 3 0\n", " ! invalid_argument: Invalid weight +7", "7:3;"},
+    {"weight_with_exponent", "1e5 4 0\n", " ! invalid_argument: Invalid weight 1e5", "1:4;"},
+    {"weight_with_leading_zeros", "0000000000000000000000007 1 0\n", "7:1;", "7:1;"},
+    {"long_weight_with_letter", "18446744073709551616x 1 0\n",
+     " ! invalid_argument: Invalid weight 18446744073709551616x", " ! out_of_range: stoull"},
+    {"sign_without_digits", "-x 1 0\n", " ! invalid_argument: Invalid weight -x",
+     " ! invalid_argument: Invalid weight -x"},
+    // A line of blanks (a carriage return included) is an empty line.
+    {"blank_line_at_clause_start", "h 1 0\n   \n", "top:1;", "top:1;"},
+    {"crlf_with_blank_line", "p wcnf 2 2 9\r\n9 1 2 0\r\n\r\n3 -1 0\r\n", "top:1 2;3:-1;", "top:1 2;3:-1;"},
+    {"blank_line_before_header", " \t\r\np wcnf 1 1 2\n2 1 0\n", "top:1;", "top:1;"},
     {"weight_beyond_64_bits", "18446744073709551616 1 0\n", " ! out_of_range: stoull",
      " ! out_of_range: stoull"},
     {"largest_weight", "18446744073709551615 1 0\n", "18446744073709551615:1;", "18446744073709551615:1;"},
@@ -92,10 +99,13 @@ const ReadCase kReadCases[] = {
 
 class WcnfReading : public testing::TestWithParam<ReadCase> {};
 
+// Also split at every byte: tokens and lines run across the reader's blocks.
 TEST_P(WcnfReading, StrictAndLenient) {
     const ReadCase& c = GetParam();
-    EXPECT_EQ(readText(c.content, true), c.strict);
-    EXPECT_EQ(readText(c.content, false), c.lenient);
+    for (const Source source : {Source::File, Source::ByteByByteFifo}) {
+        EXPECT_EQ(readText(c.content, true, source), c.strict) << sourceName(source);
+        EXPECT_EQ(readText(c.content, false, source), c.lenient) << sourceName(source);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WcnfReading, testing::ValuesIn(kReadCases), caseName);
@@ -151,6 +161,37 @@ TEST(WcnfWriting, HeaderFormRefusesATopWeightThatWouldWrap) {
                          std::invalid_argument);
             EXPECT_EQ(readBytes(dir / "kept.wcnf"), "old\n");
             writeRevisedWcnf(formula, dir / "kept.wcnf", CompressionFormat::NONE);
+        }
+    }
+}
+
+TEST(WcnfWriting, TheLiteralZeroIsRefusedNamingHardOrSoft) {
+    struct Case {
+        Clause clause;
+        Weight weight;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{0, 2}, kHard, "The hard clause at index 1 holds the literal 0"},
+        {{-5, 0}, soft(7), "The soft clause at index 2 holds the literal 0"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        WcnfFormula formula = sampleFormula();
+        formula.add_clause(c.clause, c.weight);
+        writeBytes(dir / "kept.wcnf", "old\n");
+        for (const bool original : {false, true}) {
+            try {
+                if (original) {
+                    writeOriginalWcnf(formula, dir / "kept.wcnf", CompressionFormat::NONE);
+                } else {
+                    writeRevisedWcnf(formula, dir / "kept.wcnf", CompressionFormat::NONE);
+                }
+                FAIL() << "a clause holding 0 was written";
+            } catch (const std::invalid_argument& error) {
+                EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+            }
+            EXPECT_EQ(readBytes(dir / "kept.wcnf"), "old\n");
         }
     }
 }

@@ -2,6 +2,7 @@
 
 // Temporary files, raw bytes and exception descriptions for the file tests.
 
+#include "core/files/caller_hooks.hpp"
 #include "core/files/file_writer.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <fcntl.h>
@@ -16,9 +18,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <poll.h>
+#include <pthread.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -133,5 +139,107 @@ private:
 
     std::thread thread_;
 };
+
+// Feeds `bytes` into a new FIFO one byte at a time, each only after the
+// reader has taken the one before, so that every read returns a single byte
+// and every token and line is split at every position.
+class ByteByByteFifo {
+public:
+    ByteByByteFifo(const fs::path& path, std::string bytes) : path_(path) {
+        if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+        thread_ = std::thread([this, bytes = std::move(bytes)] { feed(bytes); });
+    }
+    ~ByteByByteFifo() { thread_.join(); }
+    ByteByByteFifo(const ByteByByteFifo&) = delete;
+    ByteByByteFifo& operator=(const ByteByByteFifo&) = delete;
+
+private:
+    void feed(const std::string& bytes) {
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);  // a reader that stopped early: EPIPE
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int fd = -1;
+        while ((fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (fd < 0) return;
+        for (const char byte : bytes) {
+            if (::write(fd, &byte, 1) != 1 || !awaitTaken(fd, deadline)) break;
+        }
+        ::close(fd);
+    }
+
+    // Waits until the reader has taken everything; false when it is gone.
+    static bool awaitTaken(int fd, std::chrono::steady_clock::time_point deadline) {
+        for (;;) {
+            int unread = 0;
+            if (::ioctl(fd, FIONREAD, &unread) != 0) return false;
+            if (unread == 0) return true;
+            pollfd writer{fd, POLLOUT, 0};
+            if (::poll(&writer, 1, 0) < 0 || (writer.revents & POLLERR) != 0) return false;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    }
+
+    fs::path path_;
+    std::thread thread_;
+};
+
+// Caller hooks whose interruption check throws Interrupted from its
+// `throwAt`-th call on; they count the calls.
+struct Interrupted : std::runtime_error {
+    Interrupted() : std::runtime_error("interrupted") {}
+};
+
+class InterruptingHooks : public Korvanel::file_formats::CallerHooks {
+public:
+    explicit InterruptingHooks(int throwAt) : throwAt_(throwAt) {}
+    void checkInterruption() const override {
+        if (++checks_ >= throwAt_) throw Interrupted();
+    }
+    bool checksInterruption() const override { return true; }
+    int checks() const { return checks_; }
+
+private:
+    int throwAt_;
+    mutable std::atomic<int> checks_{0};
+};
+
+// The number of threads of this process.
+inline std::size_t threadCount() {
+    const fs::directory_iterator tasks("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(fs::begin(tasks), fs::end(tasks)));
+}
+
+// Where a test text is read from.
+enum class Source { File, ByteByByteFifo };
+
+inline const char* sourceName(Source source) {
+    return source == Source::File ? "file" : "FIFO fed byte by byte";
+}
+
+// Runs `read` on a path that yields `content` as `source` says; returns the
+// description of the error it raised, or "" when it succeeded.
+inline std::string readFrom(Source source, const std::string& content,
+                            const std::function<void(const fs::path&)>& read) {
+    TempDir dir;
+    const fs::path path = dir / "text";
+    std::optional<ByteByByteFifo> fifo;
+    if (source == Source::File) {
+        writeBytes(path, content);
+    } else {
+        fifo.emplace(path, content);
+    }
+    try {
+        read(path);
+    } catch (...) {
+        return describe(std::current_exception());
+    }
+    return "";
+}
 
 }  // namespace korvanel_test

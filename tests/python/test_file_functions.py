@@ -1,0 +1,338 @@
+"""The file functions on pipes, under Ctrl-C, with long lines and with input that used to be mishandled.
+
+Everything that involves signals, FIFOs or memory limits runs in a fresh interpreter (`run_python`), whose
+alarm ends a hang as a failure.
+"""
+import gzip
+import lzma
+import os
+import threading
+import zlib
+
+import pytest
+
+import _korvanel_ext as k
+
+_FIFO_HELPERS = """
+import os, signal, tempfile, threading, time, zlib
+signal.alarm(20)
+folder = tempfile.mkdtemp()
+
+def fifo(name):
+    path = os.path.join(folder, name)
+    os.mkfifo(path)
+    return path
+
+def threads():
+    return len(os.listdir("/proc/self/task"))
+
+def threads_after(before):
+    # Threads beyond `before` that are still there after half a second.
+    deadline = time.monotonic() + 0.5
+    while threads() > before and time.monotonic() < deadline:
+        time.sleep(0.01)
+    return threads() - before
+
+def gzip_head(text):
+    # A gzip stream cut after a flush: it decodes to `text` and waits for more.
+    packer = zlib.compressobj(wbits=31)
+    return packer.compress(text) + packer.flush(zlib.Z_SYNC_FLUSH)
+
+def interrupt_after(seconds):
+    timer = threading.Timer(seconds, lambda: os.kill(os.getpid(), signal.SIGINT))
+    timer.start()
+    return timer
+
+def timed(call):
+    start = time.monotonic()
+    result = outcome(call)
+    return result, round(time.monotonic() - start, 2)
+"""
+
+
+def test_a_fifo_written_by_a_thread_of_the_same_process_loads(run_python):
+    r = run_python(
+        _FIFO_HELPERS
+        + """
+text = b"p cnf 3 2\\n1 -2 0\\n2 3 0\\n" + b"c padding\\n" * 50000
+results = {}
+for name, data in [("plain", text), ("gzip", zlib.compress(text, wbits=31))]:
+    path = fifo(name)
+    def feed():
+        with open(path, "wb") as writer:
+            for start in range(0, len(data), 1000):
+                writer.write(data[start:start + 1000])
+    feeder = threading.Thread(target=feed)
+    feeder.start()
+    formula = k.CnfFormula()
+    k.load_cnf(path, formula)
+    feeder.join()
+    results[name] = formula.clauses()
+out(**results)
+"""
+    )
+    assert r == {"plain": [[1, -2], [2, 3]], "gzip": [[1, -2], [2, 3]]}
+
+
+def test_ctrl_c_ends_a_load_waiting_on_a_fifo(run_python):
+    r = run_python(
+        _FIFO_HELPERS
+        + """
+head = b"p cnf 2 2\\n1 2 0\\n-1 "
+results = {}
+before = threads()
+for name, data in [("plain", head), ("gzip", gzip_head(head)), ("nothing", b"")]:
+    path = fifo(name)
+    writer = []
+    def open_and_write():
+        # Writes `data` once the load has opened the FIFO, then keeps it open.
+        writer.append(os.open(path, os.O_WRONLY))
+        os.write(writer[0], data)
+    opener = threading.Thread(target=open_and_write)
+    opener.start()
+    formula = k.CnfFormula()
+    timer = interrupt_after(0.3)
+    result, seconds = timed(lambda: k.load_cnf(path, formula))
+    timer.join()
+    opener.join()
+    os.close(writer[0])
+    results[name] = [result, seconds, formula.clauses(), threads_after(before)]
+out(**results)
+"""
+    )
+    for name, (result, seconds, clauses, extra_threads) in r.items():
+        assert result[0] == "KeyboardInterrupt", name
+        assert seconds < 1.0, name
+        assert extra_threads == 0, name
+    assert r["plain"][2] == [[1, 2]]  # the clause delivered before Ctrl-C stays
+
+
+def test_ctrl_c_ends_a_write_waiting_on_a_pipe(run_python):
+    r = run_python(
+        _FIFO_HELPERS
+        + """
+formula = k.CnfFormula()
+formula.add_clauses([[i, -i - 1, i + 2] for i in range(1, 100000)])
+weighted = k.WcnfFormula()
+for i in range(1, 100000):
+    weighted.add_clause([i, -i - 1], i)
+full = fifo("full")
+reader = os.open(full, os.O_RDONLY | os.O_NONBLOCK)  # never reads: the pipe fills up
+calls = {
+    "cnf": lambda: k.write_cnf(formula, full),
+    "cnf_gzip": lambda: k.write_cnf(formula, full, k.CompressionFormat.GZIP),
+    "wcnf": lambda: k.write_wcnf(weighted, full, format="original"),
+    "no_reader": lambda: k.write_cnf(formula, fifo("unread")),
+}
+results = {}
+for name, call in calls.items():
+    interrupt_after(0.3)
+    results[name] = timed(call)
+out(**results)
+"""
+    )
+    for name, (result, seconds) in r.items():
+        assert result[0] == "KeyboardInterrupt", name
+        assert seconds < 1.0, name
+
+
+def test_after_the_first_solve_ctrl_c_during_a_load_is_left_to_the_next_solve(run_python):
+    r = run_python(
+        _FIFO_HELPERS
+        + """
+class Solver(k.NonIncrSatSolver):
+    def max_var(self): return 0
+    def set_minimum_var(self, var): pass
+    def add_clause(self, clause): pass
+    def model(self): return []
+    def solve(self, assumptions, budget): return True
+
+first = outcome(lambda: k.NonIncrSatSolver.solve(Solver()))  # installs the watch's own handlers
+path = fifo("late")
+def feed():
+    with open(path, "wb") as writer:
+        time.sleep(0.2)
+        os.kill(os.getpid(), signal.SIGINT)
+        time.sleep(0.2)
+        writer.write(b"p cnf 1 1\\n1 0\\n")
+feeder = threading.Thread(target=feed)
+feeder.start()
+formula = k.CnfFormula()
+loaded = outcome(lambda: k.load_cnf(path, formula))
+feeder.join()
+out(first=first, loaded=loaded, clauses=formula.clauses(), next=outcome(lambda: k.NonIncrSatSolver.solve(Solver())))
+"""
+    )
+    assert r["first"] == ["ok", True]
+    assert r["loaded"] == ["ok", None] and r["clauses"] == [[1]]
+    assert r["next"] == ["KeyboardInterrupt", "Interrupted"]
+
+
+def _threads():
+    return len(os.listdir("/proc/self/task"))
+
+
+def test_an_exception_of_the_container_ends_the_load_and_its_thread(tmp_path):
+    class Failing(k.ClauseContainer):
+        def __init__(self):
+            super().__init__()
+            self.received = 0
+
+        def max_var(self):
+            return 0
+
+        def set_minimum_var(self, var):
+            pass
+
+        def add_clause(self, clause):
+            self.received += 1
+            if self.received == 50000:
+                raise ValueError("no more")
+
+    path = tmp_path / "formula.cnf.zst"
+    formula = k.CnfFormula()
+    formula.add_clauses([[i, -i - 1] for i in range(1, 200000)])
+    k.write_cnf(formula, path, k.CompressionFormat.ZSTD)
+    before = _threads()
+    container = Failing()
+    with pytest.raises(ValueError, match="^no more$"):
+        k.load_cnf(path, container)
+    assert container.received == 50000
+    assert _threads() == before
+
+
+def test_a_write_while_another_thread_adds_clauses_writes_a_consistent_file(tmp_path):
+    formula = k.CnfFormula()
+    formula.add_clauses([[i, -i - 1, i + 2] for i in range(1, 200000)])
+    original = formula.clauses()
+    stop = threading.Event()
+
+    def grow():
+        while not stop.is_set() and formula.num_clauses() < 1000000:
+            formula.add_clause([1, -2, 3])
+
+    grower = threading.Thread(target=grow)
+    grower.start()
+    try:
+        path = tmp_path / "growing.cnf.gz"
+        k.write_cnf(formula, path, k.CompressionFormat.GZIP)
+    finally:
+        stop.set()
+        grower.join()
+    back = k.CnfFormula()
+    k.load_cnf(path, back)  # strict: the header counts what the file holds
+    assert back.clauses()[: len(original)] == original
+
+
+def _repeated_gzip(head, byte, mebibytes, tail):
+    """A small gzip file (concatenated members) whose text is `head`, a line of
+    `mebibytes` MiB of `byte`, then `tail`."""
+    member = gzip.compress(byte * (1 << 20))
+    return gzip.compress(head) + member * mebibytes + gzip.compress(tail)
+
+
+@pytest.mark.parametrize(
+    "head, byte, tail, strict, expected",
+    [
+        # Digits beyond any 64-bit number are invalid as soon as they are read.
+        (b"p cnf 1 1\n", b"1", b"\n", True, ["RuntimeError", "Invalid character found"]),
+        (b"p cnf 1 1\n", b"1", b"\n", False, ["RuntimeError", "Invalid character found"]),
+        # One token of zeros (the literal 0) and a line of blanks stream through.
+        (b"p cnf 0 1\n", b"0", b"\n", True, ["ok", [[]]]),
+        (b"p cnf 1 1\n1", b" ", b" 0\n", True, ["ok", [[1]]]),
+    ],
+)
+def test_a_long_line_needs_memory_for_a_few_blocks_only(run_python, tmp_path, head, byte, tail, strict, expected):
+    path = tmp_path / "line.cnf.gz"
+    path.write_bytes(_repeated_gzip(head, byte, 256, tail))
+    r = run_python(
+        """
+import resource
+size = int(open("/proc/self/status").read().split("VmSize:")[1].split()[0]) * 1024
+resource.setrlimit(resource.RLIMIT_AS, (size + (256 << 20), resource.RLIM_INFINITY))
+formula = k.CnfFormula()
+def load():
+    k.load_cnf(V["path"], formula, V["strict"])
+    return formula.clauses()
+out(result=outcome(load))
+""",
+        path=str(path),
+        strict=strict,
+    )
+    assert r["result"] == expected
+
+
+@pytest.mark.parametrize("compression", list(k.CompressionFormat))
+def test_the_literal_0_is_refused_before_the_file_is_touched(tmp_path, compression):
+    path = tmp_path / "kept"
+    path.write_text("old\n")
+    formula = k.CnfFormula()
+    formula.add_clauses([[1, 2], [1, 0, 2]])
+    with pytest.raises(ValueError, match=r"^The clause at index 1 holds the literal 0"):
+        k.write_cnf(formula, path, compression)
+    weighted = k.WcnfFormula()
+    weighted.add_clause([3], 5)
+    weighted.add_clause([1, 2])
+    weighted.add_clause([0])
+    for form in ("revised", "original"):
+        with pytest.raises(ValueError, match=r"^The hard clause at index 1 holds the literal 0"):
+            k.write_wcnf(weighted, path, compression, form)
+    soft = k.WcnfFormula()
+    soft.add_clause([1], 2)
+    soft.add_clause([-4, 0], 3)
+    with pytest.raises(ValueError, match=r"^The soft clause at index 1 holds the literal 0"):
+        k.write_wcnf(soft, tmp_path / "new", compression)
+    assert path.read_text() == "old\n" and not (tmp_path / "new").exists()
+
+
+def _xz_with_dictionary(text, dict_byte):
+    """An xz file of `text` whose block header announces the LZMA2 dictionary
+    size coded by `dict_byte` (31: 192 MiB), with the header's CRC32 fixed."""
+    data = bytearray(lzma.compress(text, format=lzma.FORMAT_XZ, check=lzma.CHECK_CRC32))
+    size = (data[12] + 1) * 4
+    flags, position = data[13], 14
+    for present in (flags & 0x40, flags & 0x80):  # compressed and uncompressed sizes, as varints
+        if present:
+            while data[position] & 0x80:
+                position += 1
+            position += 1
+    assert data[position] == 0x21 and data[position + 1] == 1  # LZMA2, one property byte
+    data[position + 2] = dict_byte
+    data[12 + size - 4 : 12 + size] = zlib.crc32(bytes(data[12 : 12 + size - 4])).to_bytes(4, "little")
+    return bytes(data)
+
+
+def test_xz_beyond_the_decoder_memory_limit_says_so(tmp_path):
+    path = tmp_path / "big-dictionary.cnf"
+    path.write_bytes(_xz_with_dictionary(b"p cnf 1 1\n1 0\n", 31))
+    with pytest.raises(RuntimeError) as raised:
+        k.load_cnf(path, k.CnfFormula())
+    assert str(raised.value) == f"xz data in '{path}' needs more than 100 MiB of decoder memory"
+    path.write_bytes(_xz_with_dictionary(b"p cnf 1 1\n1 0\n", 20))  # 2 MiB: within the limit
+    formula = k.CnfFormula()
+    k.load_cnf(path, formula)
+    assert formula.clauses() == [[1]]
+
+
+@pytest.mark.parametrize(
+    "content, strict, expected",
+    [
+        # A line of blanks (a carriage return included) is an empty line.
+        (b"p wcnf 2 2 9\r\n9 1 2 0\r\n\r\n3 -1 0\r\n", True, ["ok", [[1, 2]], [(3, [-1])]]),
+        (b"p wcnf 2 2 9\r\n9 1 2 0\r\n\r\n3 -1 0\r\n", False, ["ok", [[1, 2]], [(3, [-1])]]),
+        # Strictly a weight is plain decimal digits.
+        (b"h 1 0\n-1 2 0\n", True, ["ValueError", "Invalid weight -1"]),
+        (b"h 1 0\n-1 2 0\n", False, ["ok", [[1]], [(2**64 - 1, [2])]]),
+        (b"5x 1 0\n", True, ["ValueError", "Invalid weight 5x"]),
+    ],
+)
+def test_wcnf_blank_lines_and_weights(tmp_path, content, strict, expected):
+    path = tmp_path / "formula.wcnf"
+    path.write_bytes(content)
+    formula = k.WcnfFormula()
+    try:
+        k.load_wcnf(path, formula, strict)
+        result = ["ok", formula.hard_clauses(), formula.soft_clauses()]
+    except (ValueError, RuntimeError) as error:
+        result = [type(error).__name__, str(error)]
+    assert result == expected
