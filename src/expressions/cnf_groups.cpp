@@ -27,8 +27,9 @@ public:
     // literal of its positive occurrence, when all of them have a negation
     // in 32 bits. Otherwise (an error of the pool, or an id without
     // negation) nothing: the variables from the one that stopped it on are
-    // left to operator(), so that an error comes at the same clause.
-    std::optional<std::vector<int32_t>> numberAll() {
+    // left to operator(), so that an error comes at the same clause. Not
+    // inlined, so that its loop keeps its values in registers.
+    [[gnu::noinline]] std::optional<std::vector<int32_t>> numberAll() {
         std::vector<int32_t> literals(clauses_.numbers(), 0);
         const std::vector<uint32_t>& order = clauses_.feedingOrder();
         const size_t met = order.size();
@@ -94,15 +95,20 @@ private:
     std::vector<int64_t> literals_;
 };
 
-// Adds Or(head, c) for each clause c, from the last to the first.
+// Adds Or(head, c) for each clause c, from the last to the first, with the
+// DIMACS literals literal(d) of its numbers d. Not inlined, so that its loop
+// keeps its few values in registers.
 template <typename Clauses, typename Literal>
-void addClauses(const Clauses& clauses, int64_t head, Korvanel::ClauseContainer& container, Literal literal) {
+[[gnu::noinline]] void addClauses(const Clauses& clauses, int64_t head, Korvanel::ClauseContainer& container,
+                                  Literal literal) {
     Korvanel::Clause clause;
     for (size_t i = clauses.size(); i-- > 0;) {
-        clause.resize(1 + (clauses.end(i) - clauses.begin(i)));
-        clause[0] = head;
-        int64_t* out = clause.data() + 1;
-        for (const int32_t* d = clauses.begin(i); d != clauses.end(i); ++d) *out++ = literal(*d);
+        const int32_t* const first = clauses.begin(i);
+        const int32_t* const last = clauses.end(i);
+        clause.resize(1 + (last - first));
+        int64_t* out = clause.data();
+        *out++ = head;
+        for (const int32_t* d = first; d != last; ++d) *out++ = literal(*d);
         container.add_clause(clause);
     }
 }
