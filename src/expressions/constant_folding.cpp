@@ -141,7 +141,9 @@ std::optional<int64_t> ConstantFolder::fold(const IntegerExpression& expression)
     } else {
         value = foldWith<Checked64>(
             expression, [this](const void* node) { return folded_.find(NodeKey{node}); },
-            [this](const void* node, const std::optional<FoldedValue>& folded) { folded_.assign(NodeKey{node}, folded); });
+            [this](const void* node, const std::optional<FoldedValue>& folded) {
+                folded_.assign(NodeKey{node}, folded);
+            });
     }
     if (!value) return std::nullopt;
     if (!value->exact) overflow();

@@ -107,8 +107,8 @@ EncodedClauses EncodedClauses::encode(const std::vector<std::pair<int64_t, Boole
             literals.push_back(static_cast<int64_t>(literals.size()) + 1);
             weights.push_back(static_cast<int32_t>(k));
         }
-        encoded.clauses_ =
-            encoder.encode_weighted_flat(literals, weights, static_cast<int32_t>(bound), Korvanel::PbConstraint::OP::LTE, 0);
+        encoded.clauses_ = encoder.encode_weighted_flat(literals, weights, static_cast<int32_t>(bound),
+                                                        Korvanel::PbConstraint::OP::LTE, 0);
         largestNumber = std::max(largestNumber, largestVariable(encoded.clauses_));
     }
     encoded.first_forced_ = largestNumber + 1;
@@ -139,7 +139,7 @@ uint32_t EncodedClauses::noteOccurrences(bool auxiliarySigns) {
     uint8_t* const signs = signs_.data();
     uint32_t* const firsts = auxiliary_slots_.data();
     uint32_t* const order = feed_order_.data();
-    const int32_t* const literal = literals.data();
+    const int32_t* const flat = literals.data();
     const size_t* const ends = clauses_.ends.data();
     const uint32_t lastKept = static_cast<uint32_t>(kept_.size());
     const uint32_t firstForced = static_cast<uint32_t>(first_forced_);
@@ -151,7 +151,7 @@ uint32_t EncodedClauses::noteOccurrences(bool auxiliarySigns) {
     for (size_t clause = clauses_.size(); clause-- > 0;) {
         const size_t begin = clause == 0 ? 0 : ends[clause - 1];
         for (size_t position = begin; position < end; ++position) {
-            const int32_t d = literal[position];
+            const int32_t d = flat[position];
             const uint32_t number = d < 0 ? -d : d;
             if (number <= lastKept || number >= firstForced) signs[number] |= signOf(d);
             const uint32_t first = firsts[number];
@@ -174,7 +174,7 @@ uint32_t EncodedClauses::noteOccurrences(bool auxiliarySigns) {
     uint32_t drawn = 0;
     for (size_t word = 0; word < isFirst.size(); ++word) {
         for (uint64_t bits = isFirst[word]; bits != 0; bits &= bits - 1) {
-            const int32_t d = literal[word * 64 + static_cast<size_t>(__builtin_ctzll(bits))];
+            const int32_t d = flat[word * 64 + static_cast<size_t>(__builtin_ctzll(bits))];
             firsts[d < 0 ? -d : d] = ++drawn;
         }
     }
