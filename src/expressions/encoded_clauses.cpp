@@ -131,7 +131,10 @@ bool isDefaultGenerator(const NewAuxFn& new_aux_fn) {
 
 uint32_t EncodedClauses::noteOccurrences(bool auxiliarySigns) {
     const std::vector<int32_t>& literals = clauses_.literals;
-    if (literals.size() >= kUnmet) throw std::runtime_error("Pseudo-Boolean encoding too large");
+    // Positions of first occurrences are kept in 32 bits.
+    if (literals.size() >= kUnmet) {
+        throw std::runtime_error("Pseudo-Boolean encoding too large (2^32 - 1 literals or more)");
+    }
     signs_.assign(numbers(), 0);
     auxiliary_slots_.assign(numbers(), kUnmet);
     feed_order_.resize(numbers());
