@@ -31,13 +31,15 @@ uint64_t nextAuxiliaryNumbers(uint64_t count) {
 
 std::string auxiliaryName(uint64_t number) { return expressions_detail::numberedName(number); }
 
-void noteVariableName(const std::string& name) {
-    // The last number is never given out.
-    std::optional<uint64_t> const number = expressions_detail::anyNumberOfNumberedName(name);
-    if (!number || *number == kLastNumber) return;
+void noteVariableName(std::string_view name) {
+    if (std::optional<uint64_t> const number = expressions_detail::anyNumberOfNumberedName(name))
+        noteAuxiliaryNumber(*number);
+}
+
+void noteAuxiliaryNumber(uint64_t number) {
+    if (number == kLastNumber) return;  // never given out
     uint64_t next = g_next_auxiliary.load(std::memory_order_relaxed);
-    while (next <= *number &&
-           !g_next_auxiliary.compare_exchange_weak(next, *number + 1, std::memory_order_relaxed)) {
+    while (next <= number && !g_next_auxiliary.compare_exchange_weak(next, number + 1, std::memory_order_relaxed)) {
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "expressions/expression.hpp"
 
@@ -22,7 +23,9 @@ std::string auxiliaryName(uint64_t number);
 // auxiliary drawn afterwards takes the name of a variable made before it.
 // The numbers passed over are never given out. Names that the source gave
 // out are below it and change nothing.
-void noteVariableName(const std::string& name);
+void noteVariableName(std::string_view name);
+// The same for the name "aux_<number>".
+void noteAuxiliaryNumber(uint64_t number);
 
 // A fresh Bool named by the process-wide counter.
 std::shared_ptr<const Bool> defaultNewAux();

@@ -271,11 +271,20 @@ int32_t DimacsVariablePool::variable(const Key& key) {
     const int32_t id = next_id;
     bind(key, id);
     stepNextId();
+    noteName(key);
     return id;
+}
+
+void DimacsVariablePool::noteName(const Key& key) {
+    if (key.numbered)
+        noteAuxiliaryNumber(key.number);
+    else
+        noteVariableName(key.text);
 }
 
 void DimacsVariablePool::assign(const std::string& name, int32_t id) {
     const Key key = keyOf(name);
+    noteName(key);
     if (irregular_.erase(name) == 0) {
         if (std::optional<int32_t> current = lookup(key)) {
             if (*current == id) return;

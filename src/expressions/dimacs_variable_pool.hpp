@@ -103,6 +103,9 @@ private:
     void setCode(int32_t id, Code code);
 
     int32_t variable(const Key& key);
+    // A name the pool learns is a variable of its own: no auxiliary drawn
+    // later from the process-wide counter takes it.
+    static void noteName(const Key& key);
     int32_t numberedVariable(uint64_t number);
     // After next_id has been given out; past the largest id it drops below 1.
     void stepNextId() { next_id = next_id == INT32_MAX ? INT32_MIN : next_id + 1; }

@@ -18,14 +18,15 @@ TEST(ExprAuxiliaryNamesDeathTest, OneCounterForDefaultGeneratorAndPools) {
         {
             bool ok = defaultNewAux()->name == "aux_0";
             DimacsVariablePool pool;
-            pool.get_variable("aux_2");
             ok = ok && pool.new_aux()->name == "aux_1";
-            // aux_2 is known to the pool: skipped.
-            ok = ok && pool.new_aux()->name == "aux_3";
+            // A name the pool learns moves the counter past it, for every generator.
+            pool.get_variable("aux_3");
+            ok = ok && pool.new_aux()->name == "aux_4";
             ok = ok && pool.next_id == 2 && pool.aux_counter == 2;
             DimacsVariablePool other;
-            ok = ok && other.new_aux()->name == "aux_4";
-            ok = ok && defaultNewAux()->name == "aux_5";
+            other.assign("aux_6", 1);
+            ok = ok && other.new_aux()->name == "aux_7";
+            ok = ok && defaultNewAux()->name == "aux_8";
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

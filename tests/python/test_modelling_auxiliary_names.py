@@ -88,3 +88,25 @@ def test_generated_names_move_nothing(run_python):
             after=after == f"aux_{drawn + 6}")
         """))
     assert result == {"decoded": True, "following": True, "after": True}
+
+
+def test_names_a_pool_learns_stay_apart_from_auxiliaries(run_python):
+    # A pool seeded (or asked) for names the counter has not reached yet, as a
+    # pool restored from an earlier process is: the default to_cnf must not
+    # hand those names out as its auxiliaries.
+    result = run_python(_script("""
+        a, b, c, d = (m.Bool(n) for n in "abcd")
+        e = m.Or(m.And(a, b), m.And(c, d))
+        upcoming = int(next_auxiliary()[4:])
+        asked = m.DimacsVariablePool()
+        asked.get_variable(f"aux_{upcoming}")
+        seeded = m.DimacsVariablePool([(f"aux_{upcoming + 1}", 1), (f"aux_{upcoming + 2}", 2)])
+        ids = {}
+        for label, pool in (("asked", asked), ("seeded", seeded)):
+            formula = k.CnfFormula()
+            m.add_to_container(e, m.to_cnf, formula, pool)
+            ids[label] = sorted({abs(lit) for clause in formula.clauses() for lit in clause})
+        out(**ids)
+        """))
+    # a, b, c, d and one Tseitin auxiliary, each with an id of its own
+    assert result == {"asked": [2, 3, 4, 5, 6], "seeded": [3, 4, 5, 6, 7]}
