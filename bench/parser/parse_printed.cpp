@@ -15,7 +15,6 @@
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "expressions/nodes.hpp"
 #include "expressions/printing.hpp"

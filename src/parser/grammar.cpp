@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <string_view>
 
 #include <boost/container/small_vector.hpp>
 #include <boost/fusion/include/at_c.hpp>

@@ -7,7 +7,6 @@
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "expression_kit.hpp"
 #include "expressions/nodes.hpp"
