@@ -45,7 +45,7 @@ using Kind = FlatTree::Kind;
 // The operands of a chain after its first; short chains stay on the stack.
 using Operands = boost::container::small_vector<Node, 4>;
 
-// Stack left for the conversion and for the frames between two checks.
+// Stack left for the frames that run between two checks.
 constexpr std::size_t kStackReserve = 256 * 1024;
 
 // What the rules share during one parse.
