@@ -22,7 +22,7 @@ void GroupMemo::Entry::recordMatch(std::size_t end, FlatTree::Node node) {
 }
 
 GroupMemo::GroupMemo(std::string_view text)
-    : text_(checkedText(text)), opens_(text.size() / kWordBits + 1, 0), opens_before_(opens_.size(), 0) {
+    : opens_(checkedText(text).size() / kWordBits + 1, 0), opens_before_(opens_.size(), 0) {
     std::uint32_t opens = 0;
     for (std::size_t word = 0; word < opens_.size(); ++word) {
         opens_before_[word] = opens;
@@ -37,11 +37,13 @@ GroupMemo::GroupMemo(std::string_view text)
 }
 
 GroupMemo::Entry* GroupMemo::find(Rule rule, std::size_t offset) {
-    if (offset == 0 || text_[offset - 1] != '(') return nullptr;
+    if (offset == 0) return nullptr;
     std::size_t const open = offset - 1;
     std::size_t const word = open / kWordBits;
-    std::uint64_t const below = (std::uint64_t{1} << (open % kWordBits)) - 1;
-    std::size_t const rank = opens_before_[word] + static_cast<std::size_t>(__builtin_popcountll(opens_[word] & below));
+    std::uint64_t const bits = opens_[word];
+    std::uint64_t const bit = std::uint64_t{1} << (open % kWordBits);
+    if ((bits & bit) == 0) return nullptr;
+    std::size_t const rank = opens_before_[word] + static_cast<std::size_t>(__builtin_popcountll(bits & (bit - 1)));
     return &entries_[rank * RULES + rule];
 }
 

@@ -43,7 +43,6 @@ public:
     Entry* find(Rule rule, std::size_t offset);
 
 private:
-    std::string_view text_;
     // One bit per byte of text: set where it is "(".
     std::vector<std::uint64_t> opens_;
     // Number of "(" in the text before each word of `opens_`.
