@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "parser/ascii_space.hpp"
+
 namespace {
 
 using Reading = std::optional<ReferenceReading>;
@@ -92,7 +94,7 @@ public:
 
 private:
     std::size_t skip(std::size_t p) const {
-        while (p < text_.size() && (text_[p] == ' ' || (text_[p] >= '\t' && text_[p] <= '\r'))) ++p;
+        while (p < text_.size() && parser::isAsciiSpace(text_[p])) ++p;
         return p;
     }
 

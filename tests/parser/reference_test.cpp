@@ -12,6 +12,7 @@
 #include "expressions/nodes.hpp"
 #include "expressions/printing.hpp"
 #include "node_sharing.hpp"
+#include "parser/ascii_space.hpp"
 #include "parser/ast_to_expression.hpp"
 #include "parser/grammar.hpp"
 #include "parser/parse.hpp"
@@ -104,7 +105,7 @@ std::string convertedSyntaxTree(const std::string& text) {
     parser::ast::boolean::Expression tree;
     parser::Match const match = parser::matchExpression(text, pool, tree);
     std::size_t end = match.end;
-    while (end < text.size() && (text[end] == ' ' || (text[end] >= '\t' && text[end] <= '\r'))) ++end;
+    while (end < text.size() && parser::isAsciiSpace(text[end])) ++end;
     if (!match.matched) return "! failed to parse";
     if (end != text.size()) return "! Partial parse (pending \"" + text.substr(end) + "\")";
     try {
