@@ -6,7 +6,8 @@
 namespace parser {
 
 // Deepest nesting accepted: the grammar and the tree conversions recurse once
-// per level, so deeper text is refused before either starts.
+// per parenthesis (the syntax-tree conversion also once per prefix operator),
+// so deeper text is refused before either starts.
 inline constexpr std::size_t kMaxNestingDepth = 1000;
 
 // Throws std::runtime_error when `text` nests parentheses and prefix
