@@ -55,4 +55,9 @@ std::shared_ptr<const Bool> drawAuxiliary(const NewAuxFn& new_aux_fn) {
     return aux;
 }
 
+bool isDefaultGenerator(const NewAuxFn& new_aux_fn) {
+    const auto* function = new_aux_fn.target<std::shared_ptr<const Bool> (*)()>();
+    return function != nullptr && *function == &defaultNewAux;
+}
+
 }  // namespace expressions_detail

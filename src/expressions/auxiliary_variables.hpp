@@ -39,4 +39,7 @@ void setNextAuxiliaryNumber(uint64_t number);
 // no node is a runtime error.
 std::shared_ptr<const Bool> drawAuxiliary(const NewAuxFn& new_aux_fn);
 
+// Whether a generator is defaultNewAux, which never gives a name twice.
+bool isDefaultGenerator(const NewAuxFn& new_aux_fn);
+
 }  // namespace expressions_detail
