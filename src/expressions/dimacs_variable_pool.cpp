@@ -341,7 +341,7 @@ std::shared_ptr<const Bool> DimacsVariablePool::new_aux() {
     }
     std::string name;
     do {
-        name = auxiliaryName(nextAuxiliaryNumber());
+        name = expressions_detail::numberedName(nextAuxiliaryNumber());
     } while (find(name));
     ++aux_counter;
     return Bool::create(std::move(name));

@@ -175,7 +175,7 @@ uint32_t EncodedClauses::noteOccurrences(bool auxiliarySigns) {
 
 void EncodedClauses::drawAuxiliaries(uint32_t count, const NewAuxFn& new_aux_fn, AuxiliaryForm form) {
     if (count == 0) return;
-    // defaultNewAux is Bool::create(auxiliaryName(nextAuxiliaryNumber())):
+    // defaultNewAux is Bool::create(numberedName(nextAuxiliaryNumber())):
     // for names alone, the numbers are all it takes, drawn at once.
     if (form == AuxiliaryForm::Names && isDefaultGenerator(new_aux_fn)) {
         const uint64_t first = nextAuxiliaryNumbers(count);
