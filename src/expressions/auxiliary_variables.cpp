@@ -29,8 +29,6 @@ uint64_t nextAuxiliaryNumbers(uint64_t count) {
     return number;
 }
 
-std::string auxiliaryName(uint64_t number) { return expressions_detail::numberedName(number); }
-
 void noteVariableName(std::string_view name) {
     if (std::optional<uint64_t> const number = expressions_detail::anyNumberOfNumberedName(name))
         noteAuxiliaryNumber(*number);
@@ -43,7 +41,7 @@ void noteAuxiliaryNumber(uint64_t number) {
     }
 }
 
-std::shared_ptr<const Bool> defaultNewAux() { return Bool::create(auxiliaryName(nextAuxiliaryNumber())); }
+std::shared_ptr<const Bool> defaultNewAux() { return Bool::create(expressions_detail::numberedName(nextAuxiliaryNumber())); }
 
 namespace expressions_detail {
 
@@ -53,6 +51,11 @@ std::shared_ptr<const Bool> drawAuxiliary(const NewAuxFn& new_aux_fn) {
     std::shared_ptr<const Bool> aux = new_aux_fn();
     if (!aux) throw std::runtime_error("The auxiliary variable generator returned no variable");
     return aux;
+}
+
+bool isDefaultGenerator(const NewAuxFn& new_aux_fn) {
+    const auto* function = new_aux_fn.target<std::shared_ptr<const Bool> (*)()>();
+    return function != nullptr && *function == &defaultNewAux;
 }
 
 }  // namespace expressions_detail

@@ -2,24 +2,22 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "expressions/expression.hpp"
 
-// The process-wide source of auxiliary names "aux_<n>": the default
-// generator and every DimacsVariablePool draw from it, so no two of their
-// auxiliaries ever share a name. Once every number has been given out it is
+// The process-wide source of auxiliary names "aux_<n>" (numberedName of
+// numbered_names.hpp): the default generator and every DimacsVariablePool
+// draw from it, so no two of their auxiliaries ever share a name. Once every number has been given out it is
 // a runtime error.
 uint64_t nextAuxiliaryNumber();
 // The first of `count` (at least 1) consecutive numbers drawn at once; when
 // fewer are left, a runtime error that draws none.
 uint64_t nextAuxiliaryNumbers(uint64_t count);
-std::string auxiliaryName(uint64_t number);
 
 // Called for the name of every Bool made: a name that the source could give
 // out later ("aux_" and the decimal digits of a number not drawn yet, as
-// auxiliaryName writes them) moves the source past that number, so no
+// numberedName writes them) moves the source past that number, so no
 // auxiliary drawn afterwards takes the name of a variable made before it.
 // The numbers passed over are never given out. Names that the source gave
 // out are below it and change nothing.
@@ -38,5 +36,8 @@ void setNextAuxiliaryNumber(uint64_t number);
 // Calls a generator; an empty one is std::bad_function_call, one that gives
 // no node is a runtime error.
 std::shared_ptr<const Bool> drawAuxiliary(const NewAuxFn& new_aux_fn);
+
+// Whether a generator is defaultNewAux, which never gives a name twice.
+bool isDefaultGenerator(const NewAuxFn& new_aux_fn);
 
 }  // namespace expressions_detail

@@ -38,7 +38,7 @@ int32_t negatedVariable(const UnaryOperation& negation, Numbering& number) {
     if (negation.operand.index() != 0) throw std::runtime_error("Invalid CNF (expected Not(Bool)");
     const int32_t id = number(*std::get<0>(negation.operand));
     // Only a seeded pool can hold this id; it has no negation in 32 bits.
-    if (id == INT32_MIN) throw std::runtime_error("Invalid DIMACS id -2147483648 (it cannot be negated)");
+    if (id == INT32_MIN) expressions_detail::throwUnnegatableId();
     return -id;
 }
 
@@ -106,6 +106,10 @@ std::unique_ptr<Korvanel::Clause> clauseOrNull(Korvanel::Clause clause, bool kep
 }
 
 }  // namespace
+
+void expressions_detail::throwUnnegatableId() {
+    throw std::runtime_error("Invalid DIMACS id -2147483648 (it cannot be negated)");
+}
 
 DimacsVariablePool& expressions_detail::requirePool(const std::shared_ptr<DimacsVariablePool>& pool) {
     if (!pool) throw std::invalid_argument("The variable pool must not be null");

@@ -14,6 +14,8 @@
 namespace expressions_detail {
 // The pool behind a shared pointer; a null pointer is an invalid-argument error.
 DimacsVariablePool& requirePool(const std::shared_ptr<DimacsVariablePool>& pool);
+// The runtime error for the id -2^31 met negated: its negation is no 32-bit literal.
+[[noreturn]] void throwUnnegatableId();
 }  // namespace expressions_detail
 
 // A variable or its negation as a DIMACS literal, numbered by the pool.

@@ -59,9 +59,7 @@ public:
         // 0 until numbered (an id 0 of a seeded pool is just looked up again).
         if (literal == 0) literal = variableLiteral(magnitude(d));
         const int64_t signedLiteral = d > 0 ? literal : -literal;
-        if (signedLiteral == kUnnegatable) {
-            throw std::runtime_error("Invalid DIMACS id -2147483648 (it cannot be negated)");
-        }
+        if (signedLiteral == kUnnegatable) throwUnnegatableId();
         return signedLiteral;
     }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "expressions/encoded_clauses.hpp"
 #include "expressions/expression.hpp"

@@ -9,18 +9,11 @@
 #include "expressions/auxiliary_variables.hpp"
 #include "expressions/nodes.hpp"
 #include "expressions/numbered_names.hpp"
+#include "pb_encoding/flat_hash_map.hpp"
 
 using expressions_detail::kNumberedNameLimit;
 
 namespace {
-
-uint64_t mix(uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ull;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
 
 // Arrays indexed by id or number grow over gaps up to this size or their own.
 int64_t allowedGap(size_t size) { return std::max<int64_t>(static_cast<int64_t>(size), 1024); }
@@ -35,7 +28,9 @@ struct DimacsVariablePool::Key {
     uint64_t hash = 0;
 
     static Key ofNumber(uint64_t number) { return {true, number, {}, 0}; }
-    static Key ofText(std::string_view text) { return {false, 0, text, mix(std::hash<std::string_view>{}(text))}; }
+    static Key ofText(std::string_view text) {
+        return {false, 0, text, PBEnc::mixHash(std::hash<std::string_view>{}(text))};
+    }
     uint32_t slotHash() const { return static_cast<uint32_t>(hash) | 0x80000000u; }
 };
 
@@ -193,7 +188,7 @@ bool DimacsVariablePool::unplace(const Key& key, int32_t id) {
 
 void DimacsVariablePool::bind(const Key& key, int32_t id) {
     const Code previous = codeAt(id);
-    if (previous != 0 && codeMatches(previous, key)) {
+    if (codeMatches(previous, key)) {
         place(key, id);
         return;
     }
@@ -346,7 +341,7 @@ std::shared_ptr<const Bool> DimacsVariablePool::new_aux() {
     }
     std::string name;
     do {
-        name = auxiliaryName(nextAuxiliaryNumber());
+        name = expressions_detail::numberedName(nextAuxiliaryNumber());
     } while (find(name));
     ++aux_counter;
     return Bool::create(std::move(name));

@@ -18,15 +18,9 @@ namespace expressions_detail {
 
 namespace {
 
-constexpr uint64_t kNumbered = uint64_t{1} << 63;
+// Marks a number in auxiliary_names_ (numbers are below kNumberedNameLimit).
+constexpr uint64_t kNumbered = kNumberedNameLimit;
 constexpr uint32_t kUnmet = UINT32_MAX;
-
-// Whether defaultNewAux names its n-th auxiliary numberedName(n), so that
-// drawing n stands for drawing the node.
-bool defaultNamesAreNumbered() {
-    static const bool numbered = auxiliaryName(0) == numberedName(0) && auxiliaryName(907) == numberedName(907);
-    return numbered;
-}
 
 bool fits32(int64_t value) {
     return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
@@ -124,11 +118,6 @@ EncodedClauses EncodedClauses::encode(const std::vector<std::pair<int64_t, Boole
     return encoded;
 }
 
-bool isDefaultGenerator(const NewAuxFn& new_aux_fn) {
-    const auto* function = new_aux_fn.target<std::shared_ptr<const Bool> (*)()>();
-    return function != nullptr && *function == &defaultNewAux;
-}
-
 uint32_t EncodedClauses::noteOccurrences(bool auxiliarySigns) {
     const std::vector<int32_t>& literals = clauses_.literals;
     // Positions of first occurrences are kept in 32 bits.
@@ -186,11 +175,11 @@ uint32_t EncodedClauses::noteOccurrences(bool auxiliarySigns) {
 
 void EncodedClauses::drawAuxiliaries(uint32_t count, const NewAuxFn& new_aux_fn, AuxiliaryForm form) {
     if (count == 0) return;
-    // defaultNewAux is Bool::create(auxiliaryName(nextAuxiliaryNumber())):
+    // defaultNewAux is Bool::create(numberedName(nextAuxiliaryNumber())):
     // for names alone, the numbers are all it takes, drawn at once.
-    if (form == AuxiliaryForm::Names && isDefaultGenerator(new_aux_fn) && defaultNamesAreNumbered()) {
+    if (form == AuxiliaryForm::Names && isDefaultGenerator(new_aux_fn)) {
         const uint64_t first = nextAuxiliaryNumbers(count);
-        if (kNumbered - first >= count) {
+        if (kNumberedNameLimit - first >= count) {
             first_number_ = first;
             lowest_number_ = first;
             highest_number_ = first + count - 1;
@@ -210,7 +199,7 @@ void EncodedClauses::drawAuxiliaries(uint32_t count, const NewAuxFn& new_aux_fn,
 }
 
 void EncodedClauses::addName(std::optional<uint64_t> number, const std::string& text) {
-    if (number && *number < kNumbered) {
+    if (number && *number < kNumberedNameLimit) {
         auxiliary_names_.push_back(*number | kNumbered);
         lowest_number_ = std::min(lowest_number_, *number);
         highest_number_ = std::max(highest_number_, *number);

@@ -25,9 +25,6 @@ BooleanExpression ownLiteralNode(const BooleanExpression& literal);
 // straight into a container.
 enum class AuxiliaryForm { Nodes, Names };
 
-// Whether a generator is defaultNewAux, which never gives a name twice.
-bool isDefaultGenerator(const NewAuxFn& new_aux_fn);
-
 // The clauses of one pseudo-Boolean encoding in the encoder's own numbers,
 // and the literal each number stands for: the kept terms under 1..m, a fresh
 // auxiliary for each further number the encoder used (drawn in order of first

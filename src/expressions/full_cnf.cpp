@@ -1,6 +1,5 @@
 #include "expressions/full_cnf.hpp"
 
-#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>

@@ -10,16 +10,11 @@
 
 using namespace expressions_detail;
 
-std::vector<BooleanExpression> expressions_detail::encodePseudoBooleanClauses(
-    const std::vector<std::pair<int64_t, BooleanExpression>>& terms, int64_t bound,
-    PbEncoder& encoder, const NewAuxFn& new_aux_fn) {
-    return EncodedClauses::encode(terms, bound, encoder, new_aux_fn, AuxiliaryForm::Nodes).clauseExpressions();
-}
-
 BooleanExpression encodePseudoBooleanConstraint(
     const std::vector<std::pair<int64_t, BooleanExpression>>& terms, int64_t bound,
     PbEncoder& encoder, NewAuxFn new_aux_fn) {
-    return leftNestedConjunction(encodePseudoBooleanClauses(terms, bound, encoder, new_aux_fn));
+    return leftNestedConjunction(
+        EncodedClauses::encode(terms, bound, encoder, new_aux_fn, AuxiliaryForm::Nodes).clauseExpressions());
 }
 
 BooleanExpression clauseToExpression(const Korvanel::Clause& clause, IdentifierMap& identifiers,

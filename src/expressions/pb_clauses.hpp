@@ -27,12 +27,3 @@ BooleanExpression encodePseudoBooleanConstraint(
 // variable in the map is used as a new node at each positive occurrence.
 BooleanExpression clauseToExpression(const Korvanel::Clause& clause, IdentifierMap& identifiers,
                                      NewAuxFn new_aux_fn);
-
-namespace expressions_detail {
-
-// The operands of that encoding's left-nested conjunction, in order (none for true).
-std::vector<BooleanExpression> encodePseudoBooleanClauses(
-    const std::vector<std::pair<int64_t, BooleanExpression>>& terms, int64_t bound,
-    PbEncoder& encoder, const NewAuxFn& new_aux_fn);
-
-}  // namespace expressions_detail
