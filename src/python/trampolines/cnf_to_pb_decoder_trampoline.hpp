@@ -12,7 +12,7 @@
 
 namespace korvanel_python {
 
-class CnfToPbDecoderOverrides : public PluginOverrides<Korvanel::CnfToPbDecoder> {
+class CnfToPbDecoderTrampoline final : public PluginOverrides<Korvanel::CnfToPbDecoder> {
 public:
     using PluginOverrides::PluginOverrides;
 
@@ -25,7 +25,4 @@ public:
 
 }  // namespace korvanel_python
 
-class CnfToPbDecoderTrampoline final : public korvanel_python::CnfToPbDecoderOverrides {
-public:
-    using CnfToPbDecoderOverrides::CnfToPbDecoderOverrides;
-};
+using korvanel_python::CnfToPbDecoderTrampoline;

@@ -11,7 +11,7 @@
 
 namespace korvanel_python {
 
-class LearnerOverrides : public PluginOverrides<Korvanel::Learner> {
+class LearnerTrampoline final : public PluginOverrides<Korvanel::Learner> {
 public:
     using PluginOverrides::PluginOverrides;
 
@@ -25,7 +25,4 @@ public:
 
 }  // namespace korvanel_python
 
-class LearnerTrampoline final : public korvanel_python::LearnerOverrides {
-public:
-    using LearnerOverrides::LearnerOverrides;
-};
+using korvanel_python::LearnerTrampoline;

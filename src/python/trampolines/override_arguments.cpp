@@ -6,13 +6,6 @@ namespace korvanel_python {
 
 namespace {
 
-nb::object checked(PyObject *made) {
-    if (!made) throw nb::python_error();
-    return nb::steal(made);
-}
-
-PyObject *new_int(int64_t value) { return PyLong_FromLongLong(value); }
-
 // Lists of at most this many slots are kept for reuse; a longer one (a model,
 // say) is freed, so that a waiting list never holds much memory.
 constexpr Py_ssize_t reused_capacity = 64;
@@ -63,7 +56,7 @@ PyObject *filled_list(const std::vector<Int> &literals) {
     PyObject *list = empty_list(size);
     if (!list) throw nb::python_error();
     for (Py_ssize_t i = 0; i < size; ++i) {
-        PyObject *item = new_int(literals[i]);
+        PyObject *item = PyLong_FromLongLong(literals[i]);
         if (!item) {
             give_back(list);
             throw nb::python_error();
@@ -77,9 +70,6 @@ PyObject *filled_list(const std::vector<Int> &literals) {
 
 }  // namespace
 
-nb::object integer_to_python(int64_t value) { return checked(new_int(value)); }
-nb::object integer_to_python(uint64_t value) { return checked(PyLong_FromUnsignedLongLong(value)); }
-
 LiteralList::LiteralList(const std::vector<int64_t> &literals) : list_(filled_list(literals)) {}
 LiteralList::LiteralList(const std::vector<int32_t> &literals) : list_(filled_list(literals)) {}
 
@@ -88,7 +78,8 @@ LiteralList::~LiteralList() {
 }
 
 nb::object clauses_to_python(const std::vector<Korvanel::Clause> &clauses) {
-    nb::object list = checked(PyList_New(static_cast<Py_ssize_t>(clauses.size())));
+    nb::object list = nb::steal(PyList_New(static_cast<Py_ssize_t>(clauses.size())));
+    if (!list.is_valid()) throw nb::python_error();
     for (std::size_t i = 0; i < clauses.size(); ++i)
         PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), filled_list(clauses[i]));
     return list;

@@ -1,9 +1,9 @@
 #pragma once
 
 // Conversion of the native arguments of a forwarded operation into the Python
-// objects that the Python method receives. Integers and lists of literals,
-// which solvers and readers pass on every call, are built directly; every
-// other value is the binding layer's copy.
+// objects that the Python method receives. Lists of literals, which solvers
+// and readers pass on every call, are built directly; every other value is the
+// binding layer's copy.
 
 #include <korvanel/korvanel.hpp>
 #include <nanobind/nanobind.h>
@@ -69,10 +69,6 @@ LentObject argument_to_python(Borrowed<T> argument) {
     return LentObject(argument.object);
 }
 
-// A new int of the same value.
-nanobind::object integer_to_python(int64_t value);
-nanobind::object integer_to_python(uint64_t value);
-
 // A list of ints made for one call, in order. A small list that the Python
 // method did not keep is emptied and refilled by the next call instead of
 // being freed and made again: nothing but this call referred to it, and while
@@ -98,11 +94,7 @@ nanobind::object clauses_to_python(const std::vector<Korvanel::Clause> &clauses)
 template <class T>
 auto argument_to_python(T &&argument) {
     using Value = std::decay_t<T>;
-    if constexpr (std::is_integral_v<Value> && std::is_signed_v<Value>)
-        return integer_to_python(static_cast<int64_t>(argument));
-    else if constexpr (std::is_integral_v<Value>)
-        return integer_to_python(static_cast<uint64_t>(argument));
-    else if constexpr (std::is_same_v<Value, std::vector<int64_t>> || std::is_same_v<Value, std::vector<int32_t>>)
+    if constexpr (std::is_same_v<Value, std::vector<int64_t>> || std::is_same_v<Value, std::vector<int32_t>>)
         return LiteralList(argument);
     else if constexpr (std::is_same_v<Value, std::vector<Korvanel::Clause>>)
         return clauses_to_python(argument);

@@ -11,19 +11,14 @@ namespace {
 // The innermost call on this thread that is running its Python method.
 thread_local const OverrideCall *innermost = nullptr;
 
-bool thread_holds_lock() noexcept {
-#if PY_VERSION_HEX >= 0x030D0000
-    return PyThreadState_GetUnchecked() != nullptr;
-#else
-    return _PyThreadState_UncheckedGet() != nullptr;
-#endif
-}
+bool thread_holds_lock() noexcept { return _PyThreadState_UncheckedGet() != nullptr; }
 
 }  // namespace
 
 OverrideCall::OverrideCall(PyObject *self, PythonOperation &operation, bool required)
     : self_(self), operation_(operation) {
-    MethodAnswer answer = operation.cached(Py_TYPE(self));
+    PyTypeObject *type = Py_TYPE(self);
+    MethodAnswer answer = operation.cached(type);
     if (!thread_holds_lock()) {
         if (!required && answer == MethodAnswer::absent) return;
         lock_.emplace();
@@ -31,12 +26,11 @@ OverrideCall::OverrideCall(PyObject *self, PythonOperation &operation, bool requ
             lock_.reset();
             if (required)
                 nb::raise("nanobind::detail::trampoline_enter('%s::%s()'): the Python interpreter is shutting down!",
-                          Py_TYPE(self)->tp_name, operation.name());
+                          type->tp_name, operation.name());
             return;
         }
-        answer = operation.cached(Py_TYPE(self));  // the class may have changed while the lock was taken
+        answer = operation.cached(type);  // the class may have changed while the lock was taken
     }
-    PyTypeObject *type = Py_TYPE(self);
     bool present = answer == MethodAnswer::present || (answer == MethodAnswer::unknown && operation.resolve(type));
     const OverrideCall *&current = innermost;
     bool reentered = present && current && current->self_ == self && &current->operation_ == &operation;

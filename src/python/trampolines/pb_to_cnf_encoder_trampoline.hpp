@@ -12,7 +12,7 @@
 
 namespace korvanel_python {
 
-class PbToCnfEncoderOverrides : public PluginOverrides<Korvanel::PbToCnfEncoder> {
+class PbToCnfEncoderTrampoline final : public PluginOverrides<Korvanel::PbToCnfEncoder> {
 public:
     using PluginOverrides::PluginOverrides;
 
@@ -26,7 +26,4 @@ public:
 
 }  // namespace korvanel_python
 
-class PbToCnfEncoderTrampoline final : public korvanel_python::PbToCnfEncoderOverrides {
-public:
-    using PbToCnfEncoderOverrides::PbToCnfEncoderOverrides;
-};
+using korvanel_python::PbToCnfEncoderTrampoline;

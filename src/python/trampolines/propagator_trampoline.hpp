@@ -11,7 +11,7 @@
 
 namespace korvanel_python {
 
-class PropagatorOverrides : public PluginOverrides<Korvanel::Propagator> {
+class PropagatorTrampoline final : public PluginOverrides<Korvanel::Propagator> {
 public:
     using PluginOverrides::PluginOverrides;
 
@@ -49,7 +49,4 @@ public:
 
 }  // namespace korvanel_python
 
-class PropagatorTrampoline final : public korvanel_python::PropagatorOverrides {
-public:
-    using PropagatorOverrides::PropagatorOverrides;
-};
+using korvanel_python::PropagatorTrampoline;

@@ -158,10 +158,7 @@ public:
         else if (name == "queue") queue_.push_back(std::get<std::vector<Value>>(value));
         else if (name == "on_thread") onThread_ = std::get<bool>(value);
         else if (name == "repeat") repeat_ = std::get<int64_t>(value);
-        else if (name == "run_queue") {
-            results_.clear();
-            runQueue();
-        }
+        else if (name == "run_queue") runQueue();
         else SatSolver::set(name, value);
     }
     Value get(const std::string& name) override {
@@ -170,7 +167,6 @@ public:
         return SatSolver::get(name);
     }
     std::optional<bool> solve(const std::vector<int64_t>&, const SolvingBudget&) override {
-        results_.clear();
         if (!onThread_) {
             runQueue();
             return true;
@@ -190,7 +186,9 @@ public:
     std::vector<int64_t> model() override { return {}; }
 
 private:
+    // Runs the queue `repeat_` times; its results replace the stored ones.
     void runQueue() {
+        results_.clear();
         for (int64_t round = 0; round < repeat_; ++round)
             for (const Args& call : queue_) results_.push_back(run(call));
     }
