@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -63,6 +64,38 @@ public:
     // same cost-table queries in the same order.
     static NetworkSize sortSize(int k, int n, ImplicationDirection direction);
     static NetworkSize mergeSize(int k, int a, int b, ImplicationDirection direction);
+
+    // The construction that sort takes for n >= 3 inputs and m <= n outputs,
+    // and whether merge takes the direct merger for c outputs: by cost in the
+    // forward direction, the recursive one otherwise.
+    enum class SorterKind { COUNTER, DIRECT, RECURSIVE };
+    static SorterKind sorterKind(int m, int n, ImplicationDirection direction);
+    static bool mergesDirectly(int c, int a, int b, ImplicationDirection direction);
+
+    // The last steps of recursive_merger, which has merged the odd-position
+    // inputs into p outputs P and the even ones into q outputs Q and taken
+    // P[0] as its first output: compare(i, two) compares P[i] with Q[i - 1]
+    // into two outputs, or into one when two is false; take(fromP) appends the
+    // last output of P, or of Q, as it is. Stops at c outputs.
+    template <typename Compare, typename Take>
+    static void combineMerged(int c, std::size_t p, std::size_t q, Compare compare, Take take) {
+        const std::size_t limit = static_cast<std::size_t>(c);
+        std::size_t length = 1;
+        for (std::size_t i = 1; i < p; ++i) {
+            if (i - 1 >= q) {
+                take(true);
+                return;
+            }
+            if (length + 2 > limit) {
+                if (length + 1 == limit) compare(i, false);
+                return;
+            }
+            compare(i, true);
+            length += 2;
+            if (length == limit) return;
+        }
+        if (p - 1 < q) take(false);
+    }
 
     static void sort(int k, const Lits& input, ClauseDatabase& formula, AuxVarManager& auxvars,
                      Lits& output, ImplicationDirection direction);
