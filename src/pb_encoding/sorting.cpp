@@ -210,12 +210,8 @@ void Sorting::recursive_merger(int c, const Lits& first, int a, const Lits& seco
     output.push_back(P[0]);
     combineMerged(
         c, P.size(), Q.size(),
-        [&](size_t i, bool two) {
-            if (two)
-                appendTwoComparator(P[i], Q[i - 1], formula, auxvars, output, direction);
-            else
-                appendOneComparator(P[i], Q[i - 1], formula, auxvars, output, direction);
-        },
+        [&](size_t i) { appendTwoComparator(P[i], Q[i - 1], formula, auxvars, output, direction); },
+        [&](size_t i) { appendOneComparator(P[i], Q[i - 1], formula, auxvars, output, direction); },
         [&](bool fromP) { output.push_back(fromP ? P.back() : Q.back()); });
 }
 

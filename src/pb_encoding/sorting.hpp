@@ -70,31 +70,36 @@ public:
     // forward direction, the recursive one otherwise.
     enum class SorterKind { COUNTER, DIRECT, RECURSIVE };
     static SorterKind sorterKind(int m, int n, ImplicationDirection direction);
-    static bool mergesDirectly(int c, int a, int b, ImplicationDirection direction);
+    static bool mergesDirectly(int c, int a, int b, ImplicationDirection direction) {
+        return direction == FORWARD &&
+               direct_merger_value(c, a, b, FORWARD) < recursive_merger_value(c, a, b, FORWARD);
+    }
 
     // The last steps of recursive_merger, which has merged the odd-position
     // inputs into p outputs P and the even ones into q outputs Q and taken
-    // P[0] as its first output: compare(i, two) compares P[i] with Q[i - 1]
-    // into two outputs, or into one when two is false; take(fromP) appends the
-    // last output of P, or of Q, as it is. Stops at c outputs.
-    template <typename Compare, typename Take>
-    static void combineMerged(int c, std::size_t p, std::size_t q, Compare compare, Take take) {
-        const std::size_t limit = static_cast<std::size_t>(c);
-        std::size_t length = 1;
+    // P[0] as its first output: two(i) compares P[i] with Q[i - 1] into two
+    // outputs, one(i) into one; take(fromP) appends the last output of P, or
+    // of Q, as it is. Stops at c outputs; returns the number of outputs.
+    template <typename Two, typename One, typename Take>
+    static int combineMerged(int c, std::size_t p, std::size_t q, Two two, One one, Take take) {
+        int length = 1;
         for (std::size_t i = 1; i < p; ++i) {
             if (i - 1 >= q) {
                 take(true);
-                return;
+                return length + 1;
             }
-            if (length + 2 > limit) {
-                if (length + 1 == limit) compare(i, false);
-                return;
+            if (length + 2 > c) {
+                if (length + 1 != c) return length;
+                one(i);
+                return c;
             }
-            compare(i, true);
+            two(i);
             length += 2;
-            if (length == limit) return;
+            if (length == c) return c;
         }
-        if (p - 1 < q) take(false);
+        if (p - 1 >= q) return length;
+        take(false);
+        return length + 1;
     }
 
     static void sort(int k, const Lits& input, ClauseDatabase& formula, AuxVarManager& auxvars,

@@ -106,16 +106,15 @@ Size recursiveMergerSize(int c, int a, int b, Direction d) {
     if (a2 == 1 && b2 == 1) return twoComparator(d);
     const Size P = Sorting::mergeSize(c / 2 + 1, (a2 + 1) / 2, (b2 + 1) / 2, d);
     const Size Q = Sorting::mergeSize(c / 2, a2 / 2, b2 / 2, d);
-    Size out{P.clauses + Q.clauses, P.variables + Q.variables, 1};
-    Sorting::combineMerged(
+    Size out{P.clauses + Q.clauses, P.variables + Q.variables, 0};
+    auto add = [&out](const Size& comparator) {
+        out.clauses += comparator.clauses;
+        out.variables += comparator.variables;
+    };
+    out.outputs = Sorting::combineMerged(
         c, static_cast<std::size_t>(P.outputs), static_cast<std::size_t>(Q.outputs),
-        [&out, d](std::size_t, bool two) {
-            const Size comparator = two ? twoComparator(d) : oneComparator(d);
-            out.clauses += comparator.clauses;
-            out.variables += comparator.variables;
-            out.outputs += comparator.outputs;
-        },
-        [&out](bool) { ++out.outputs; });
+        [&](std::size_t) { add(twoComparator(d)); }, [&](std::size_t) { add(oneComparator(d)); },
+        [](bool) {});
     return out;
 }
 
@@ -215,10 +214,6 @@ Sorting::SorterKind Sorting::sorterKind(int m, int n, ImplicationDirection direc
     if (counter < std::min(direct, recursive)) return SorterKind::COUNTER;
     if (direct < std::min(counter, recursive)) return SorterKind::DIRECT;
     return SorterKind::RECURSIVE;
-}
-
-bool Sorting::mergesDirectly(int c, int a, int b, ImplicationDirection direction) {
-    return direction == FORWARD && direct_merger_value(c, a, b, FORWARD) < recursive_merger_value(c, a, b, FORWARD);
 }
 
 }  // namespace PBEnc
