@@ -164,7 +164,8 @@ void BDD_Encoder::recusiveEncoding(const SimplePBConstraint& constraint, ClauseD
 
 void BDD_Encoder::iterativeEncoding(const SimplePBConstraint& constraint, ClauseDatabase& formula,
                                     AuxVarManager& auxvars, bool unlimited, int64_t budget) {
-    if (tableOf.size() != sortedLiterals.size()) resetTables();
+    // Called on its own, after an encoding has emptied the tables.
+    if (tables.empty()) resetTables();
     DatabaseSink sink{formula, auxvars};
     const int root = buildDiagram(constraint, sink, unlimited, budget);
     if (root == 0) return;

@@ -41,15 +41,15 @@ public:
     void addClause(int lit1, int lit2, int lit3, int lit4);
 
     void addClauses(const std::vector<std::vector<int>>& clauses);
-    // addClause of the literals [first, last), through a scratch list of the
-    // database's own, lent out for the call as in addShortClause.
+    // addClause of the literals [first, last), through the database's
+    // scratch list, lent out for the call as in addShortClause.
     void addClauseFrom(const int* first, const int* last) {
         std::vector<int> clause;
-        clause.swap(listed_clause);
+        clause.swap(short_clause);
         clause.assign(first, last);
         addClause(clause);
         clause.clear();
-        listed_clause.swap(clause);
+        short_clause.swap(clause);
     }
 
     bool isSetToUnsat() const { return is_set_to_unsat; }
@@ -80,6 +80,5 @@ protected:
 private:
     void addShortClause();
     std::vector<int32_t> short_clause;
-    std::vector<int32_t> listed_clause;
     std::vector<int32_t> extended_clause;
 };

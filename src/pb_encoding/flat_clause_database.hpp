@@ -15,7 +15,6 @@ public:
 
     void addClauseIntern(const std::vector<int>& clause) override;
 
-    const FlatClauses& clauses() const { return clauses_; }
     // Hands the clauses over, leaving the database without any.
     FlatClauses release() { return std::move(clauses_); }
 

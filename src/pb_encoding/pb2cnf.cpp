@@ -7,6 +7,7 @@
 
 #include "pb_encoding/amo_incremental_data.hpp"
 #include "pb_encoding/incremental_dont_care.hpp"
+#include "pb_encoding/vector_clause_database.hpp"
 
 namespace {
 

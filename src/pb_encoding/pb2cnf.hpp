@@ -19,7 +19,6 @@
 #include "pb_encoding/sorting_networks.hpp"
 #include "pb_encoding/statistic.hpp"
 #include "pb_encoding/swc_encoder.hpp"
-#include "pb_encoding/vector_clause_database.hpp"
 
 // The driver of the encoding library: pre-encodes a constraint and hands it
 // to the encoder that the configuration names, or to the cheapest candidate.

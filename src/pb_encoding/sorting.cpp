@@ -8,6 +8,8 @@
 
 namespace PBEnc {
 
+std::vector<std::vector<int>> Sorting::s_auxs;
+
 namespace {
 
 // y1 = x or z, y2 = x and z.
@@ -72,19 +74,11 @@ void Sorting::sort(int k, const Lits& input, ClauseDatabase& formula, AuxVarMana
             appendOneComparator(input[0], input[1], formula, auxvars, output, direction);
         return;
     }
-    if (direction != FORWARD) {
-        recursive_sorter(m, input, formula, auxvars, output, direction);
-        return;
+    switch (sorterKind(m, n, direction)) {
+        case SorterKind::COUNTER: counter_sorter(m, input, formula, auxvars, output, direction); return;
+        case SorterKind::DIRECT: direct_sorter(m, input, formula, auxvars, output, direction); return;
+        case SorterKind::RECURSIVE: recursive_sorter(m, input, formula, auxvars, output, direction); return;
     }
-    const int64_t counter = counter_sorter_value(m, n, FORWARD);
-    const int64_t direct = direct_sorter_value(m, n, FORWARD);
-    const int64_t recursive = recursive_sorter_value(m, n, FORWARD);
-    if (counter < std::min(direct, recursive))
-        counter_sorter(m, input, formula, auxvars, output, FORWARD);
-    else if (direct < std::min(counter, recursive))
-        direct_sorter(m, input, formula, auxvars, output, FORWARD);
-    else
-        recursive_sorter(m, input, formula, auxvars, output, FORWARD);
 }
 
 void Sorting::merge(int k, const Lits& first, const Lits& second, ClauseDatabase& formula,
@@ -100,17 +94,11 @@ void Sorting::merge(int k, const Lits& first, const Lits& second, ClauseDatabase
         return;
     }
     const int c = std::min(k, a + b);
-    if (direction != FORWARD) {
-        recursive_merger(c, first, a, second, b, formula, auxvars, output, direction);
-        return;
-    }
-    const int64_t direct = direct_merger_value(c, a, b, FORWARD);
-    const int64_t recursive = recursive_merger_value(c, a, b, FORWARD);
-    if (direct < recursive) {
+    if (mergesDirectly(c, a, b, direction)) {
         output.clear();
-        direct_merger(c, first, second, formula, auxvars, output, FORWARD);
+        direct_merger(c, first, second, formula, auxvars, output, direction);
     } else {
-        recursive_merger(c, first, a, second, b, formula, auxvars, output, FORWARD);
+        recursive_merger(c, first, a, second, b, formula, auxvars, output, direction);
     }
 }
 
@@ -220,24 +208,11 @@ void Sorting::recursive_merger(int c, const Lits& first, int a, const Lits& seco
     merge(c / 2, evenA, evenB, formula, auxvars, Q, direction);
 
     output.push_back(P[0]);
-    const size_t p = P.size(), q = Q.size();
-    for (size_t i = 1; i < p; ++i) {
-        if (i - 1 >= q) {
-            output.push_back(P.back());
-            return;
-        }
-        const size_t length = output.size();
-        if (length + 2 <= static_cast<size_t>(c)) {
-            appendTwoComparator(P[i], Q[i - 1], formula, auxvars, output, direction);
-            if (output.size() == static_cast<size_t>(c)) return;
-        } else if (length + 1 == static_cast<size_t>(c)) {
-            appendOneComparator(P[i], Q[i - 1], formula, auxvars, output, direction);
-            return;
-        } else {
-            return;
-        }
-    }
-    if (p - 1 < q) output.push_back(Q.back());
+    combineMerged(
+        c, P.size(), Q.size(),
+        [&](size_t i) { appendTwoComparator(P[i], Q[i - 1], formula, auxvars, output, direction); },
+        [&](size_t i) { appendOneComparator(P[i], Q[i - 1], formula, auxvars, output, direction); },
+        [&](bool fromP) { output.push_back(fromP ? P.back() : Q.back()); });
 }
 
 }  // namespace PBEnc

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -63,6 +64,43 @@ public:
     // same cost-table queries in the same order.
     static NetworkSize sortSize(int k, int n, ImplicationDirection direction);
     static NetworkSize mergeSize(int k, int a, int b, ImplicationDirection direction);
+
+    // The construction that sort takes for n >= 3 inputs and m <= n outputs,
+    // and whether merge takes the direct merger for c outputs: by cost in the
+    // forward direction, the recursive one otherwise.
+    enum class SorterKind { COUNTER, DIRECT, RECURSIVE };
+    static SorterKind sorterKind(int m, int n, ImplicationDirection direction);
+    static bool mergesDirectly(int c, int a, int b, ImplicationDirection direction) {
+        return direction == FORWARD &&
+               direct_merger_value(c, a, b, FORWARD) < recursive_merger_value(c, a, b, FORWARD);
+    }
+
+    // The last steps of recursive_merger, which has merged the odd-position
+    // inputs into p outputs P and the even ones into q outputs Q and taken
+    // P[0] as its first output: two(i) compares P[i] with Q[i - 1] into two
+    // outputs, one(i) into one; take(fromP) appends the last output of P, or
+    // of Q, as it is. Stops at c outputs; returns the number of outputs.
+    template <typename Two, typename One, typename Take>
+    static int combineMerged(int c, std::size_t p, std::size_t q, Two two, One one, Take take) {
+        int length = 1;
+        for (std::size_t i = 1; i < p; ++i) {
+            if (i - 1 >= q) {
+                take(true);
+                return length + 1;
+            }
+            if (length + 2 > c) {
+                if (length + 1 != c) return length;
+                one(i);
+                return c;
+            }
+            two(i);
+            length += 2;
+            if (length == c) return c;
+        }
+        if (p - 1 >= q) return length;
+        take(false);
+        return length + 1;
+    }
 
     static void sort(int k, const Lits& input, ClauseDatabase& formula, AuxVarManager& auxvars,
                      Lits& output, ImplicationDirection direction);

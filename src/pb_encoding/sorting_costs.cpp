@@ -1,8 +1,9 @@
 // Cost model of the sorting and merging networks: the closed formulas, the
-// memoised costs of the recursive constructions, and the sizes of networks
-// counted without building them.
+// memoised costs of the recursive constructions, the choice of construction
+// they make, and the sizes of networks counted without building them.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <memory>
 
@@ -12,7 +13,6 @@
 
 namespace PBEnc {
 
-std::vector<std::vector<int>> Sorting::s_auxs;
 FlatHashMap<Sorting::SorterKey, int64_t> Sorting::recursive_sorter_values;
 FlatHashMap<Sorting::SplitKey, int64_t> Sorting::recursive_sorter_l_values;
 FlatHashMap<Sorting::MergerKey, int64_t> Sorting::recursive_merger_values;
@@ -106,29 +106,15 @@ Size recursiveMergerSize(int c, int a, int b, Direction d) {
     if (a2 == 1 && b2 == 1) return twoComparator(d);
     const Size P = Sorting::mergeSize(c / 2 + 1, (a2 + 1) / 2, (b2 + 1) / 2, d);
     const Size Q = Sorting::mergeSize(c / 2, a2 / 2, b2 / 2, d);
-    Size out{P.clauses + Q.clauses, P.variables + Q.variables, 1};
+    Size out{P.clauses + Q.clauses, P.variables + Q.variables, 0};
     auto add = [&out](const Size& comparator) {
         out.clauses += comparator.clauses;
         out.variables += comparator.variables;
-        out.outputs += comparator.outputs;
     };
-    const int p = P.outputs, q = Q.outputs;
-    for (int i = 1; i < p; ++i) {
-        if (i - 1 >= q) {
-            ++out.outputs;
-            return out;
-        }
-        if (out.outputs + 2 <= c) {
-            add(twoComparator(d));
-            if (out.outputs == c) return out;
-        } else if (out.outputs + 1 == c) {
-            add(oneComparator(d));
-            return out;
-        } else {
-            return out;
-        }
-    }
-    if (p - 1 < q) ++out.outputs;
+    out.outputs = Sorting::combineMerged(
+        c, static_cast<std::size_t>(P.outputs), static_cast<std::size_t>(Q.outputs),
+        [&](std::size_t) { add(twoComparator(d)); }, [&](std::size_t) { add(oneComparator(d)); },
+        [](bool) {});
     return out;
 }
 
@@ -201,13 +187,12 @@ Sorting::NetworkSize Sorting::sortSize(int k, int n, ImplicationDirection direct
     const int m = std::min(k, n);
     if (n == 2) return m == 2 ? twoComparator(direction) : oneComparator(direction);
     return remembered(sortSizes, SizeKey{m, n, 0, direction}, [&]() -> Size {
-        if (direction != FORWARD) return recursiveSorterSize(m, n, direction);
-        const int64_t counter = counter_sorter_value(m, n, FORWARD);
-        const int64_t direct = direct_sorter_value(m, n, FORWARD);
-        const int64_t recursive = recursive_sorter_value(m, n, FORWARD);
-        if (counter < std::min(direct, recursive)) return counterSorter(m, n, FORWARD);
-        if (direct < std::min(counter, recursive)) return directSorter(m, n);
-        return recursiveSorterSize(m, n, FORWARD);
+        switch (sorterKind(m, n, direction)) {
+            case SorterKind::COUNTER: return counterSorter(m, n, direction);
+            case SorterKind::DIRECT: return directSorter(m, n);
+            case SorterKind::RECURSIVE: break;
+        }
+        return recursiveSorterSize(m, n, direction);
     });
 }
 
@@ -216,12 +201,19 @@ Sorting::NetworkSize Sorting::mergeSize(int k, int a, int b, ImplicationDirectio
     if (a == 0 || b == 0) return {0, 0, a == 0 ? b : a};
     const int c = std::min(k, a + b);
     return remembered(mergeSizes, SizeKey{c, a, b, direction}, [&]() -> Size {
-        if (direction != FORWARD) return recursiveMergerSize(c, a, b, direction);
-        const int64_t direct = direct_merger_value(c, a, b, FORWARD);
-        const int64_t recursive = recursive_merger_value(c, a, b, FORWARD);
-        if (direct < recursive) return directMerger(c, a, b);
-        return recursiveMergerSize(c, a, b, FORWARD);
+        return mergesDirectly(c, a, b, direction) ? directMerger(c, a, b)
+                                                  : recursiveMergerSize(c, a, b, direction);
     });
+}
+
+Sorting::SorterKind Sorting::sorterKind(int m, int n, ImplicationDirection direction) {
+    if (direction != FORWARD) return SorterKind::RECURSIVE;
+    const int64_t counter = counter_sorter_value(m, n, FORWARD);
+    const int64_t direct = direct_sorter_value(m, n, FORWARD);
+    const int64_t recursive = recursive_sorter_value(m, n, FORWARD);
+    if (counter < std::min(direct, recursive)) return SorterKind::COUNTER;
+    if (direct < std::min(counter, recursive)) return SorterKind::DIRECT;
+    return SorterKind::RECURSIVE;
 }
 
 }  // namespace PBEnc

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "pb_encoding/clause_helpers.hpp"
 #include "pb_encoding/counting_clause_database.hpp"
 #include "pb_encoding/formula_class.hpp"
 #include "pb_encoding/vector_clause_database.hpp"
@@ -63,6 +64,38 @@ TEST(ClauseDatabaseTest, ShortClausesDropATrailingZero) {
     db.addClause(1, 2, 3, 4);
     db.addClause(1, 0, 3, 0);
     EXPECT_EQ(db.getClauses(), (Clauses{{1, -9}, {1, 2, -9}, {1, 2, -9}, {1, 2, 3, 4, -9}, {1, 0, 3, -9}}));
+}
+
+namespace {
+
+// Adds two clauses of its own, through the scratch-list entries, before it
+// keeps a clause whose first literal is positive.
+class EchoingDatabase : public ClauseDatabase {
+public:
+    using ClauseDatabase::ClauseDatabase;
+    void addClauseIntern(const std::vector<int>& clause) override {
+        if (!clause.empty() && clause[0] > 0) {
+            PBEnc::addClauseOf(*this, {-clause[0], 100});
+            addClause(-clause[0], 200);
+        }
+        kept.push_back(clause);
+    }
+    Clauses kept;
+};
+
+}  // namespace
+
+TEST(ClauseDatabaseTest, ClausesAddedDuringADeliveryLeaveItIntact) {
+    for (bool conditional : {false, true}) {
+        EchoingDatabase db(configWith(false));
+        if (conditional) db.addConditional(9);
+        PBEnc::addClauseOf(db, {1, 2});
+        db.addClause(3, 4, 5);
+        Clauses expected{{-1, 100}, {-1, 200}, {1, 2}, {-3, 100}, {-3, 200}, {3, 4, 5}};
+        if (conditional)
+            for (auto& clause : expected) clause.push_back(-9);
+        EXPECT_EQ(db.kept, expected) << conditional;
+    }
 }
 
 TEST(ClauseDatabaseTest, UnsatUnderConditionalsAndConditionalStack) {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <random>
 #include <string>
@@ -17,6 +16,7 @@
 
 #include "pb_encoding/pb2cnf.hpp"
 #include "pb_encoding/pb_encoder.hpp"
+#include "pb_encoding/vector_clause_database.hpp"
 #include "support/child_process.hpp"
 
 namespace {

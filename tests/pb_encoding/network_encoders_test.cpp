@@ -113,6 +113,21 @@ TEST(BddEncoder, BudgetIsCheckedBeforeEachStep) {
     EXPECT_TRUE(bdd.wasToBig());
 }
 
+// The construction called on its own after a finished encoding builds the
+// diagram of that encoding's literals again.
+TEST(BddEncoder, ConstructionAfterAnEncodingBuildsTheDiagramAgain) {
+    Scratch first;
+    BDD_Encoder bdd(first.config);
+    const auto c = leqOf({{1, 3}, {2, 2}, {3, 2}, {4, 1}, {5, 1}}, 4);
+    bdd.encode(c, first.db, first.aux);
+    Clauses again;
+    VectorClauseDatabase db(first.config, &again);
+    AuxVarManager aux(101);  // the encoding's variables after its true literal
+    bdd.iterativeEncoding(c, db, aux, true, 0);
+    ASSERT_GT(first.clauses.size(), 3u);
+    EXPECT_EQ(again, Clauses(first.clauses.begin() + 1, first.clauses.end()));
+}
+
 // Below a bound the capped estimate is the exact one; at or above it, the
 // trial may stop early and reports a value outside [0, bound).
 TEST(BddEncoder, EstimateBelowABoundIsExactOnlyBelowIt) {

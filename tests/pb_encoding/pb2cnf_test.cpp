@@ -10,6 +10,7 @@
 
 #include "pb_encoding/counting_clause_database.hpp"
 #include "pb_encoding/pb2cnf.hpp"
+#include "pb_encoding/vector_clause_database.hpp"
 #include "support/child_process.hpp"
 #include "support/pb_semantics.hpp"
 #include "support/pb_test_kit.hpp"
