@@ -6,7 +6,6 @@
 #include "core/files/header_matcher.hpp"
 #include "core/files/literal_checker.hpp"
 #include "core/files/reader_thread.hpp"
-#include "core/files/text_blocks.hpp"
 #include "core/files/text_output.hpp"
 #include "core/files/weight_token.hpp"
 
@@ -115,14 +114,6 @@ private:
     detail::LiteralChecker checker_;
 };
 
-template <bool Strict>
-void readWcnf(file_formats::FileReader& file, WClauseContainer& container) {
-    detail::TextBlocks blocks(file, /*dropCarriageReturns=*/false);
-    WcnfReader<Strict> reader(container);
-    detail::DimacsScanner<WcnfReader<Strict>>(reader).scanAll(blocks);
-    reader.finish();
-}
-
 // Refuses weights whose top weight (their sum + 1) would wrap.
 void checkTopWeightFits(const WcnfFormula& formula) {
     std::uint64_t sum = 0;
@@ -178,9 +169,9 @@ void loadWcnf(const std::filesystem::path& path, WClauseContainer& container, bo
     file_formats::FileReader file = detail::openUnlocked(path, caller);
     detail::readInto<WClauseContainer>(file, container, caller, [&](WClauseContainer& into) {
         if (strict) {
-            readWcnf<true>(file, into);
+            detail::readDimacs<WcnfReader<true>>(file, into, /*dropCarriageReturns=*/false);
         } else {
-            readWcnf<false>(file, into);
+            detail::readDimacs<WcnfReader<false>>(file, into, /*dropCarriageReturns=*/false);
         }
     });
 }
