@@ -59,15 +59,11 @@ public:
         clauseStart_ = false;
     }
 
-    void weightPiece(const char* begin, const char* end) {
-        if (!tokenStarted_) token_.reset(top_);
-        tokenStarted_ = true;
-        token_.feed(begin, end);
-    }
+    void weightPiece(const char* begin, const char* end) { token_.feed(begin, end); }
 
     void weightEnd() {
         weight_ = token_.value(Strict);
-        tokenStarted_ = false;
+        token_.reset();
         clauseStart_ = false;
     }
 
@@ -106,8 +102,7 @@ private:
     bool headerForm_ = false;
     std::uint64_t headerVariables_ = 0;
     std::uint64_t headerClauses_ = 0;
-    detail::WeightToken token_;  // a weight token that runs across blocks
-    bool tokenStarted_ = false;
+    detail::WeightToken token_{top_};  // a weight token that runs across blocks
     Weight weight_{std::in_place_index<0>, 0};
     bool clauseStart_ = true;
     Clause clause_;
