@@ -141,10 +141,7 @@ void writeCnf(const CnfFormula& formula, const std::filesystem::path& path,
     out.put(' ');
     out.putNumber(declared);
     out.put('\n');
-    for (std::size_t i = 0; i < count; ++i) {
-        out.putClause(clauses[i]);
-        out.clauseDone();
-    }
+    for (std::size_t i = 0; i < count; ++i) out.putClause(clauses[i]);
     out.finish();
 }
 

@@ -147,13 +147,11 @@ void putClauses(detail::TextOutput& out, const WcnfFormula& formula, WrittenClau
         out.putNumber(soft[i].first);
         out.put(' ');
         out.putClause(soft[i].second);
-        out.clauseDone();
     }
     const std::vector<Clause>& hard = formula.hard_clauses();
     for (std::size_t i = 0; i < written.hard; ++i) {
         hardPrefix();
         out.putClause(hard[i]);
-        out.clauseDone();
     }
 }
 
