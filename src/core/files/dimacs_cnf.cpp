@@ -3,11 +3,9 @@
 #include "core/files/dimacs_scanner.hpp"
 #include "core/files/dimacs_text.hpp"
 #include "core/files/file_reader.hpp"
-#include "core/files/file_writer.hpp"
 #include "core/files/header_matcher.hpp"
 #include "core/files/literal_checker.hpp"
 #include "core/files/reader_thread.hpp"
-#include "core/files/text_blocks.hpp"
 #include "core/files/text_output.hpp"
 
 #include <stdexcept>
@@ -113,14 +111,6 @@ private:
     Clause clause_;
 };
 
-template <typename Reader>
-void readCnf(file_formats::FileReader& file, ClauseContainer& container, bool dropCarriageReturns) {
-    detail::TextBlocks blocks(file, dropCarriageReturns);
-    Reader reader(container);
-    detail::DimacsScanner<Reader>(reader).scanAll(blocks);
-    reader.finish();
-}
-
 }  // namespace
 
 void loadCnf(const std::filesystem::path& path, ClauseContainer& container, bool strict,
@@ -128,9 +118,9 @@ void loadCnf(const std::filesystem::path& path, ClauseContainer& container, bool
     file_formats::FileReader file = detail::openUnlocked(path, caller);
     detail::readInto<ClauseContainer>(file, container, caller, [&](ClauseContainer& into) {
         if (strict) {
-            readCnf<StrictCnfReader>(file, into, /*dropCarriageReturns=*/true);
+            detail::readDimacs<StrictCnfReader>(file, into, /*dropCarriageReturns=*/true);
         } else {
-            readCnf<LenientCnfReader>(file, into, /*dropCarriageReturns=*/false);
+            detail::readDimacs<LenientCnfReader>(file, into, /*dropCarriageReturns=*/false);
         }
     });
 }
@@ -151,10 +141,7 @@ void writeCnf(const CnfFormula& formula, const std::filesystem::path& path,
     out.put(' ');
     out.putNumber(declared);
     out.put('\n');
-    for (std::size_t i = 0; i < count; ++i) {
-        out.putClause(clauses[i]);
-        out.clauseDone();
-    }
+    for (std::size_t i = 0; i < count; ++i) out.putClause(clauses[i]);
     out.finish();
 }
 

@@ -3,6 +3,7 @@
 // The walk over a DIMACS text shared by the CNF and WCNF readers.
 
 #include "core/files/dimacs_text.hpp"
+#include "core/files/file_reader.hpp"
 #include "core/files/text_blocks.hpp"
 
 #include <cstdint>
@@ -206,5 +207,15 @@ private:
     bool partialHasDigits_ = false;
     std::uint64_t partialMagnitude_ = 0;
 };
+
+// Reads all of `file` with a Reader over `container`, then lets the Reader
+// check what the end of the text leaves.
+template <typename Reader, typename Container>
+void readDimacs(file_formats::FileReader& file, Container& container, bool dropCarriageReturns) {
+    TextBlocks blocks(file, dropCarriageReturns);
+    Reader reader(container);
+    DimacsScanner<Reader>(reader).scanAll(blocks);
+    reader.finish();
+}
 
 }  // namespace Korvanel::dimacs::detail

@@ -6,7 +6,6 @@
 #include "core/files/header_matcher.hpp"
 #include "core/files/literal_checker.hpp"
 #include "core/files/reader_thread.hpp"
-#include "core/files/text_blocks.hpp"
 #include "core/files/text_output.hpp"
 #include "core/files/weight_token.hpp"
 
@@ -60,15 +59,11 @@ public:
         clauseStart_ = false;
     }
 
-    void weightPiece(const char* begin, const char* end) {
-        if (!tokenStarted_) token_.reset(top_);
-        tokenStarted_ = true;
-        token_.feed(begin, end);
-    }
+    void weightPiece(const char* begin, const char* end) { token_.feed(begin, end); }
 
     void weightEnd() {
         weight_ = token_.value(Strict);
-        tokenStarted_ = false;
+        token_.reset();
         clauseStart_ = false;
     }
 
@@ -107,21 +102,12 @@ private:
     bool headerForm_ = false;
     std::uint64_t headerVariables_ = 0;
     std::uint64_t headerClauses_ = 0;
-    detail::WeightToken token_;  // a weight token that runs across blocks
-    bool tokenStarted_ = false;
+    detail::WeightToken token_{top_};  // a weight token that runs across blocks
     Weight weight_{std::in_place_index<0>, 0};
     bool clauseStart_ = true;
     Clause clause_;
     detail::LiteralChecker checker_;
 };
-
-template <bool Strict>
-void readWcnf(file_formats::FileReader& file, WClauseContainer& container) {
-    detail::TextBlocks blocks(file, /*dropCarriageReturns=*/false);
-    WcnfReader<Strict> reader(container);
-    detail::DimacsScanner<WcnfReader<Strict>>(reader).scanAll(blocks);
-    reader.finish();
-}
 
 // Refuses weights whose top weight (their sum + 1) would wrap.
 void checkTopWeightFits(const WcnfFormula& formula) {
@@ -161,13 +147,11 @@ void putClauses(detail::TextOutput& out, const WcnfFormula& formula, WrittenClau
         out.putNumber(soft[i].first);
         out.put(' ');
         out.putClause(soft[i].second);
-        out.clauseDone();
     }
     const std::vector<Clause>& hard = formula.hard_clauses();
     for (std::size_t i = 0; i < written.hard; ++i) {
         hardPrefix();
         out.putClause(hard[i]);
-        out.clauseDone();
     }
 }
 
@@ -178,9 +162,9 @@ void loadWcnf(const std::filesystem::path& path, WClauseContainer& container, bo
     file_formats::FileReader file = detail::openUnlocked(path, caller);
     detail::readInto<WClauseContainer>(file, container, caller, [&](WClauseContainer& into) {
         if (strict) {
-            readWcnf<true>(file, into);
+            detail::readDimacs<WcnfReader<true>>(file, into, /*dropCarriageReturns=*/false);
         } else {
-            readWcnf<false>(file, into);
+            detail::readDimacs<WcnfReader<false>>(file, into, /*dropCarriageReturns=*/false);
         }
     });
 }

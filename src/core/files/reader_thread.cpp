@@ -1,8 +1,10 @@
 #include "core/files/reader_thread.hpp"
 
+#include "core/files/clause_batch.hpp"
 #include "core/files/producer_thread.hpp"
 
 #include <optional>
+#include <type_traits>
 
 namespace Korvanel::dimacs::detail {
 
@@ -82,8 +84,10 @@ private:
     Wcnf wcnf_{*this};
 };
 
-// The waits of the reader thread: they end once the thread must stop, and
-// hand over the clauses read so far when the input stalls.
+// The interruption checks of the reader thread, run while it waits and at
+// most every kInterruptionCheckMs between blocks: they end the thread once it
+// must stop, and hand over the clauses read so far, so that the clauses before
+// a stalled input are delivered.
 class ReaderWaits final : public CallerHooks {
 public:
     ReaderWaits(const CallerHooks& stop, BatchSink& sink) : stop_(stop), sink_(sink) {}

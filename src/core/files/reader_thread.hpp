@@ -4,8 +4,9 @@
 // of its own while the caller's thread stores the clauses.
 
 #include "core/files/caller_hooks.hpp"
-#include "core/files/clause_batch.hpp"
 #include "core/files/file_reader.hpp"
+#include "korvanel/clause_container.hpp"
+#include "korvanel/wclause_container.hpp"
 
 #include <filesystem>
 #include <functional>

@@ -42,7 +42,8 @@ public:
         position_ = std::to_chars(position_, position_ + kNumberSpace, value).ptr;
     }
 
-    // Writes the clause's literals, each followed by a blank, then "0\n".
+    // Writes the clause's literals, each followed by a blank, then "0\n";
+    // then writes the buffer out once it is full.
     template <typename Literals>
     void putClause(const Literals& literals) {
         for (const auto literal : literals) {
@@ -51,10 +52,6 @@ public:
             *position_++ = ' ';
         }
         put(std::string_view("0\n"));
-    }
-
-    // After each clause: writes the buffer out once it is full.
-    void clauseDone() {
         if (static_cast<std::size_t>(position_ - buffer_.get()) >= kOutputBlock) writeOut();
     }
 

@@ -20,14 +20,12 @@ Weight WeightToken::evaluate(const char* begin, const char* end, const std::stri
         while (p != end && isDigit(*p)) value = value * 10 + static_cast<std::uint64_t>(*p++ - '0');
         if (p == end) return Weight(std::in_place_index<0>, value);
     }
-    WeightToken token;
-    token.reset(top);
+    WeightToken token(top);
     token.feed(begin, end);
     return token.value(strict);
 }
 
-void WeightToken::reset(const std::string& top) {
-    top_ = &top;
+void WeightToken::reset() {
     shown_.clear();
     length_ = 0;
     equalsTop_ = true;
@@ -69,14 +67,14 @@ void WeightToken::take(char c) {
 void WeightToken::feed(const char* begin, const char* end) {
     const auto size = static_cast<std::size_t>(end - begin);
     if (shown_.size() < kShownBytes) shown_.append(begin, std::min(size, kShownBytes - shown_.size()));
-    equalsTop_ = equalsTop_ && length_ + size <= top_->size() &&
-                 std::memcmp(top_->data() + length_, begin, size) == 0;
+    equalsTop_ = equalsTop_ && length_ + size <= top_.size() &&
+                 std::memcmp(top_.data() + length_, begin, size) == 0;
     length_ += size;
     for (; begin != end; ++begin) take(*begin);
 }
 
 Weight WeightToken::value(bool strict) const {
-    if (equalsTop_ && length_ == top_->size()) return Weight(SPECIAL_WEIGHTS::TOP_WEIGHT);
+    if (equalsTop_ && length_ == top_.size()) return Weight(SPECIAL_WEIGHTS::TOP_WEIGHT);
     const bool converts = strict ? digitsOnly_ && length_ > 0 : anyDigit_;
     if (!converts) {
         throw std::invalid_argument("Invalid weight " + shown_ + (length_ > shown_.size() ? "..." : ""));

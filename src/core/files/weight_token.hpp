@@ -17,8 +17,12 @@ public:
     // The weight of a whole token at once, by the rules of value().
     static Weight evaluate(const char* begin, const char* end, const std::string& top, bool strict);
 
-    // Starts a token; `top` (the text that marks a hard clause) must outlive it.
-    void reset(const std::string& top);
+    // `top` (the text that marks a hard clause, compared as it is when the
+    // token is read) must outlive the token.
+    explicit WeightToken(const std::string& top) noexcept : top_(top) {}
+
+    // Starts the next token.
+    void reset();
     void feed(const char* begin, const char* end);
 
     // TOP_WEIGHT when the token equals the top text. Otherwise a soft weight:
@@ -34,7 +38,7 @@ private:
 
     void take(char c);
 
-    const std::string* top_ = nullptr;
+    const std::string& top_;
     std::string shown_;  // the token's first kShownBytes bytes; longer ones are shown cut, with "..."
     std::size_t length_ = 0;
     bool equalsTop_ = true;

@@ -108,6 +108,17 @@ inline std::string caseName(const testing::TestParamInfo<ReadCase>& info) { retu
 inline const std::string kInvalid = "runtime_error: Invalid character found";
 inline const std::string kNoFinalZero = "runtime_error: The last clause is not terminated by 0";
 
+// Opens the FIFO `path` for writing (without blocking) once a reader has
+// opened it; -1 when none comes before `deadline` or the open fails.
+inline int openWriteEndOnceRead(const fs::path& path, std::chrono::steady_clock::time_point deadline) {
+    int fd = -1;
+    while ((fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return fd;
+}
+
 // Feeds `bytes` into the FIFO or pipe path from another thread, as soon as a
 // reader opens it; gives up after a few seconds so a failing test cannot hang.
 class PipeFeeder {
@@ -120,12 +131,7 @@ public:
 
 private:
     void feed(const fs::path& path, const std::string& bytes) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        int fd = -1;
-        while ((fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        const int fd = openWriteEndOnceRead(path, std::chrono::steady_clock::now() + std::chrono::seconds(10));
         if (fd < 0) return;
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         for (std::size_t done = 0; done < bytes.size();) {
@@ -160,11 +166,7 @@ private:
         sigaddset(&pipeSignal, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);  // a reader that stopped early: EPIPE
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        int fd = -1;
-        while ((fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const int fd = openWriteEndOnceRead(path_, deadline);
         if (fd < 0) return;
         for (const char byte : bytes) {
             if (::write(fd, &byte, 1) != 1 || !awaitTaken(fd, deadline)) break;
@@ -190,7 +192,7 @@ private:
 };
 
 // Caller hooks whose interruption check throws Interrupted from its
-// `throwAt`-th call on; they count the calls.
+// `throwAt`-th call on.
 struct Interrupted : std::runtime_error {
     Interrupted() : std::runtime_error("interrupted") {}
 };
@@ -202,7 +204,6 @@ public:
         if (++checks_ >= throwAt_) throw Interrupted();
     }
     bool checksInterruption() const override { return true; }
-    int checks() const { return checks_; }
 
 private:
     int throwAt_;
