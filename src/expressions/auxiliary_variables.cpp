@@ -20,7 +20,8 @@ constexpr uint64_t kLastNumber = std::numeric_limits<uint64_t>::max();
 // by user code hold: runs [first, last] by first number, never adjacent.
 struct AuxiliarySource {
     std::mutex mutex;
-    // Written under the mutex; read without it to pass over drawn names.
+    // Written under the mutex; noting reads it without, to pass over names
+    // drawn already.
     std::atomic<uint64_t> next{0};
     std::map<uint64_t, uint64_t> taken;
 };

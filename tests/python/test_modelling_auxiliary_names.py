@@ -94,8 +94,8 @@ def test_generated_names_move_nothing(run_python):
 
 @pytest.mark.parametrize("made_by", ["Bool", "parse", "seeded pool", "get_variable"])
 def test_a_name_near_the_end_of_the_counter_uses_up_nothing(run_python, made_by):
-    # One such name used to move the counter to its end, after which every
-    # conversion that needs an auxiliary failed, in every pool.
+    # Such a name must not use up the counter, or every later conversion that
+    # needs an auxiliary fails, in every pool.
     result = run_python(_script("""
         name = "aux_18446744073709551614"
         made_by = V["made_by"]
