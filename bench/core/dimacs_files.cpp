@@ -19,11 +19,8 @@
 // slow part, run in parallel processes and are timed in CPU seconds each. The
 // checksum hashes the bytes written.
 // Goals: the largest ratio (ours / tool) accepted, "ok" or "MISS" beside it,
-// only where the tool does the work that takes most of ours: compressed
-// writes, plain loads (wc -w reads every word) and loads that decompress
-// gzip, bzip2 or xz. Plain writes (cat only copies the bytes) and zstd loads
-// (zstd decompresses faster than the text parses, which the plain load row
-// measures) show the tool's time as a floor, without a goal.
+// on every load and on compressed writes. Plain writes (cat only copies the
+// bytes) show the tool's time as a floor, without a goal.
 // Tiny files: loads per second of a three-line file in every format.
 
 #include "core/files/dimacs_cnf.hpp"
@@ -75,7 +72,7 @@ const Format kFormats[] = {
     {CompressionFormat::GZIP, "gzip", ".gz", "gzip -6 -n", "gzip -dc", 1.15},
     {CompressionFormat::BZIP2, "bzip2", ".bz2", "bzip2 -9", "bzip2 -dc", 1.05},
     {CompressionFormat::XZ, "xz", ".xz", "xz -2 -T1 --check=crc32", "xz -dc", 1.1},
-    {CompressionFormat::ZSTD, "zstd", ".zst", "zstd -q -3", "zstd -q -dc", kNoGoal},
+    {CompressionFormat::ZSTD, "zstd", ".zst", "zstd -q -3", "zstd -q -dc", 1.3},
 };
 
 // Compressed writes; plain writes against cat have none.
