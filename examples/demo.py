@@ -1,8 +1,8 @@
 """Korvanel in a few steps: SAT and MaxSAT solving with native plug-ins from Python.
 
 Run with KORVANEL_PLUGINS_PATH naming the folder that holds the solver plug-ins
-(scripts/demo.sh sets it up). Output files go to a temporary folder, or to the
-folder given as the first argument.
+(scripts/demo.sh sets it up). Output files go to the folder given as the first
+argument, or else to a temporary folder that is removed at the end.
 """
 import itertools
 import os
@@ -60,8 +60,16 @@ def solve_interrupted(solver, after):
 def main():
     if not os.environ.get("KORVANEL_PLUGINS_PATH"):
         sys.exit("Set KORVANEL_PLUGINS_PATH to the folder of the solver plug-ins (see scripts/demo.sh).")
-    out_dir = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else tempfile.mkdtemp(prefix="korvanel-demo-"))
-    out_dir.mkdir(parents=True, exist_ok=True)
+    if len(sys.argv) > 1:
+        out_dir = pathlib.Path(sys.argv[1])
+        out_dir.mkdir(parents=True, exist_ok=True)
+        run(out_dir, kept=True)
+    else:
+        with tempfile.TemporaryDirectory(prefix="korvanel-demo-") as scratch:
+            run(pathlib.Path(scratch), kept=False)
+
+
+def run(out_dir, kept):
     print(f"Plug-ins found by name from KORVANEL_PLUGINS_PATH={os.environ['KORVANEL_PLUGINS_PATH']}")
 
     # SAT: a pigeonhole instance written gzip-compressed and read back.
@@ -95,7 +103,7 @@ def main():
         k.write_cnf(pigeonhole(8), out_dir / f"pigeonhole-8.cnf.{suffix}", compression)
         k.write_wcnf(schedule, out_dir / f"rooms.wcnf.{suffix}", compression)
         written += [f"pigeonhole-8.cnf.{suffix}", f"rooms.wcnf.{suffix}"]
-    print(f"Files in {out_dir}: {', '.join(written)}")
+    print(f"Files in {out_dir}{'' if kept else ' (removed at the end)'}: {', '.join(written)}")
 
     # Ctrl-C during a long solve interrupts the native solver cleanly (the
     # demo presses it itself, one second into each solve).

@@ -6,7 +6,9 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh
 
 BUILD_DIR="${KORVANEL_BUILD_DIR:-build/main}"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
+# CTest of the CMake that scripts/install-deps.sh put into .venv: the machine
+# may have no CMake of its own.
+.venv/bin/ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
 
 export KORVANEL_TEST_BUILD_DIR="$PWD/$BUILD_DIR"
 exec .venv/bin/python -m pytest -q tests/python

@@ -18,6 +18,9 @@
 // same level. Plain writes are timed in wall seconds; compressed ones, the
 // slow part, run in parallel processes and are timed in CPU seconds each. The
 // checksum hashes the bytes written.
+// Goals: the largest ratio (ours / tool) accepted, "ok" or "MISS" beside it,
+// on every load and on compressed writes. Plain writes (cat only copies the
+// bytes) show the tool's time as a floor, without a goal.
 // Tiny files: loads per second of a three-line file in every format.
 
 #include "core/files/dimacs_cnf.hpp"
@@ -36,6 +39,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -49,13 +53,18 @@ using Korvanel::file_formats::CompressionFormat;
 
 namespace {
 
+// The largest ratio of ours to the tool's time that meets the goal, where
+// the tool is a peer (see the top of this file).
+using Goal = std::optional<double>;
+constexpr Goal kNoGoal = std::nullopt;
+
 struct Format {
     CompressionFormat format;
     const char* name;
     const char* extension;
     const char* compress;    // command compressing stdin to stdout at the writer's level
     const char* decompress;  // command reading a file (to stdout)
-    double loadGoal;         // allowed ratio of our load to the tool
+    Goal loadGoal;           // allowed ratio of our load to the tool
 };
 
 const Format kFormats[] = {
@@ -66,6 +75,7 @@ const Format kFormats[] = {
     {CompressionFormat::ZSTD, "zstd", ".zst", "zstd -q -3", "zstd -q -dc", 1.3},
 };
 
+// Compressed writes; plain writes against cat have none.
 constexpr double kWriteGoal = 1.5;
 
 const Format& formatOf(CompressionFormat format) {
@@ -150,12 +160,14 @@ void header() {
                 std::string(6, '-').c_str(), std::string(6, '-').c_str(), std::string(18, '-').c_str());
 }
 
-void row(const std::string& what, double ours, const std::string& tool, double theirs, double goal,
+void row(const std::string& what, double ours, const std::string& tool, double theirs, Goal goal,
          std::uint64_t checksum) {
     const double ratio = ours / theirs;
-    std::printf("| %-34s | %7.3f | %-24s | %7.3f | %5.2f | %4.2f | %-4s | %016llx |\n", what.c_str(), ours,
-                tool.c_str(), theirs, ratio, goal, ratio <= goal ? "ok" : "MISS",
-                static_cast<unsigned long long>(checksum));
+    char goalText[16] = "-";
+    if (goal) std::snprintf(goalText, sizeof goalText, "%4.2f", *goal);
+    const char* verdict = !goal ? "" : ratio <= *goal ? "ok" : "MISS";
+    std::printf("| %-34s | %7.3f | %-24s | %7.3f | %5.2f | %4s | %-4s | %016llx |\n", what.c_str(), ours,
+                tool.c_str(), theirs, ratio, goalText, verdict, static_cast<unsigned long long>(checksum));
     std::fflush(stdout);
 }
 
@@ -429,7 +441,7 @@ int main(int argc, char** argv) {
                        std::to_string(bytes / 100000 / 10.0).substr(0, 5) + " MB of text");
             header();
             const auto [ours, tool] = plainWrites[kind.name];
-            row(kind.writeLabel + " plain", ours, plain.compress, tool, kWriteGoal, fileChecksum(kind.plain));
+            row(kind.writeLabel + " plain", ours, plain.compress, tool, kNoGoal, fileChecksum(kind.plain));
             loadRows(kind, plain);
             for (const Format& f : kFormats) {
                 if (f.format == CompressionFormat::NONE) continue;

@@ -6,7 +6,8 @@
 // the clauses, and an FNV-1a checksum of the clauses in order. The full
 // conversion draws its auxiliaries from defaultNewAux, as Python's to_cnf.
 // Each way makes one untimed run first; the timings leave out building the
-// constraint, the literal list, the empty formula and the pool.
+// constraint, the literal list, the empty formula and the pool. A header line
+// names the columns.
 //
 //     bench_comparison_encoding [n [k [runs [w [way]]]]]    (defaults 1000 100 5 1 both)
 //
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
         sum = i == 1 ? term : Add(sum, term);
     }
     const BooleanExpression comparison = LessOrEqual(sum, k);
+
+    std::printf("%-9s %10s %10s %-16s\n", "way", "median s", "clauses", "checksum");
 
     if (way != "modelling") {
         report("native", runs, [&](Korvanel::CnfFormula& formula, const std::shared_ptr<DimacsVariablePool>&) {

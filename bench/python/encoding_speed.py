@@ -106,7 +106,7 @@ def find_native(given):
 def run_native(executable, n, bound, runs):
     output = subprocess.run([executable, str(n), str(bound), str(runs), "1", "native"], capture_output=True,
                             text=True, check=True).stdout
-    cells = output.split()
+    cells = next(line.split() for line in output.splitlines() if line.startswith("native "))
     return {"seconds": float(cells[1]), "clauses": int(cells[2])}
 
 

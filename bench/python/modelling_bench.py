@@ -6,14 +6,16 @@ path of the native benchmark executable (bench_expression_conversion from a
 build with -DKORVANEL_BUILD_BENCH=ON) as argument, its add_to_container times
 are printed beside the Python ones.
 
-    PYTHONPATH=<build>/src/python python bench/python/modelling_bench.py [<build>/bench/bench_expression_conversion]
+    python bench/python/modelling_bench.py [<build>/bench/bench_expression_conversion]
+
+(with the module installed, as scripts/build.sh does into .venv).
 """
+import argparse
 import hashlib
 import json
 import random
 import re
 import subprocess
-import sys
 import time
 
 import _korvanel_ext as k
@@ -88,7 +90,10 @@ def native_times(executable):
 
 
 def main():
-    native = native_times(sys.argv[1]) if len(sys.argv) > 1 else {}
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("native", nargs="?", help="path of bench_expression_conversion, to print its times beside")
+    args = parser.parse_args()
+    native = native_times(args.native) if args.native else {}
     rng = random.Random(12345)
     print(f"| {'model':36} | {'build s':>8} | {'add_to_container s':>18} | {'native s':>8} | {'ratio':>5} "
           f"| {'clauses':>8} | {'variables':>9} | {'clauses sha256':16} |")

@@ -30,9 +30,9 @@ public:
 
     // The id of a name, given on first use.
     int32_t get_variable(const std::string& name);
-    // get_variable of the name "aux_<number>", for a number the process-wide
-    // counter has passed already (drawn from it, or noted when a Bool got
-    // the name): the inline path below does not move the counter.
+    // get_variable of the name "aux_<number>", for a number that the
+    // process-wide counter knows already (drawn from it, or noted when a
+    // Bool got the name): the inline path below does not note the name.
     int32_t get_numbered_variable(uint64_t number) {
         // Inline when the name has a slot in the array (only numbers below
         // 2^63 have one) and is known, or is new and, where no other table

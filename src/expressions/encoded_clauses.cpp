@@ -176,16 +176,20 @@ uint32_t EncodedClauses::noteOccurrences(bool auxiliarySigns) {
 void EncodedClauses::drawAuxiliaries(uint32_t count, const NewAuxFn& new_aux_fn, AuxiliaryForm form) {
     if (count == 0) return;
     // defaultNewAux is Bool::create(numberedName(nextAuxiliaryNumber())):
-    // for names alone, the numbers are all it takes, drawn at once.
+    // for names alone, the numbers are all it takes, drawn at once unless
+    // names of variables lie among them.
     if (form == AuxiliaryForm::Names && isDefaultGenerator(new_aux_fn)) {
-        const uint64_t first = nextAuxiliaryNumbers(count);
-        if (kNumberedNameLimit - first >= count) {
+        const std::optional<uint64_t> first = nextAuxiliaryBlock(count);
+        if (first && kNumberedNameLimit - *first >= count) {
             first_number_ = first;
-            lowest_number_ = first;
-            highest_number_ = first + count - 1;
+            lowest_number_ = *first;
+            highest_number_ = *first + count - 1;
             return;
         }
-        for (uint64_t number = first; number - first < count; ++number) addName(number, numberedName(number));
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint64_t number = first ? *first + i : nextAuxiliaryNumber();
+            addName(number, numberedName(number));
+        }
         return;
     }
     for (uint32_t i = 0; i < count; ++i) {

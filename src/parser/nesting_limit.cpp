@@ -9,12 +9,12 @@
 
 namespace parser {
 
-void refuseNesting() {
+namespace {
+
+[[noreturn]] void refuseNesting() {
     throw std::runtime_error("Expression is nested too deeply (more than " + std::to_string(kMaxNestingDepth) +
                              " levels of parentheses, '~' or unary '-')");
 }
-
-namespace {
 
 // The bytes that open or close a level: "(", ")", "~" and "-".
 constexpr std::array<bool, 256> levelBytes() {

@@ -15,7 +15,4 @@ inline constexpr std::size_t kMaxNestingDepth = 1000;
 // from the bytes alone, in one pass.
 void checkNestingDepth(std::string_view text);
 
-// Throws the std::runtime_error of too deep a nesting.
-[[noreturn]] void refuseNesting();
-
 }  // namespace parser

@@ -3,8 +3,8 @@
 #include <pthread.h>
 
 #include <algorithm>
-
-#include "parser/nesting_limit.hpp"
+#include <stdexcept>
+#include <string>
 
 namespace parser {
 
@@ -43,7 +43,12 @@ StackGuard::StackGuard(std::size_t reserve) {
 
 void StackGuard::check() const {
     // the stack grows downwards on the supported platforms
-    if (floor_ != nullptr && static_cast<const char*>(__builtin_frame_address(0)) < floor_) refuseNesting();
+    if (floor_ != nullptr && static_cast<const char*>(__builtin_frame_address(0)) < floor_) refuse();
+}
+
+void StackGuard::refuse() {
+    throw std::runtime_error("Expression is nested too deeply for this thread: its stack (" +
+                             std::to_string(threadStack().size / 1024) + " KiB) is too small for this depth");
 }
 
 }  // namespace parser

@@ -19,14 +19,14 @@ TEST(ExprAuxiliaryNamesDeathTest, OneCounterForDefaultGeneratorAndPools) {
             bool ok = defaultNewAux()->name == "aux_0";
             DimacsVariablePool pool;
             ok = ok && pool.new_aux()->name == "aux_1";
-            // A name the pool learns moves the counter past it, for every generator.
+            // A name the pool learns is skipped, by every generator.
             pool.get_variable("aux_3");
-            ok = ok && pool.new_aux()->name == "aux_4";
+            ok = ok && pool.new_aux()->name == "aux_2";
             ok = ok && pool.next_id == 2 && pool.aux_counter == 2;
             DimacsVariablePool other;
             other.assign("aux_6", 1);
-            ok = ok && other.new_aux()->name == "aux_7";
-            ok = ok && defaultNewAux()->name == "aux_8";
+            ok = ok && other.new_aux()->name == "aux_4";
+            ok = ok && defaultNewAux()->name == "aux_5" && defaultNewAux()->name == "aux_7";
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -94,17 +94,26 @@ TEST(ExprAuxiliaryNamesDeathTest, ExhaustedCountersAreErrors) {
 
 namespace {
 
-// A user's Bool named like a later auxiliary moves the counter past it; the
-// names the counter can never give out move nothing.
+// A user's Bool named like a later auxiliary is skipped when the counter
+// gets there, and only that number: a name near the end of the counter uses
+// up nothing. Names the counter can never give out change nothing.
 int userNamesAheadOfTheCounter() {
     bool ok = defaultNewAux()->name == "aux_0";
     Bool::create("aux_18446744073709551615");
     Bool::create("aux_99999999999999999999");
     Bool::create("aux_01");
+    Bool::create("aux_18446744073709551614");
+    Bool::create("aux_18446744073709551613");
     ok = ok && defaultNewAux()->name == "aux_1";
-    Bool::create("aux_3");
+    // Runs of taken numbers, made in any order, are passed over whole.
+    for (const char* name : {"aux_3", "aux_6", "aux_4", "aux_8", "aux_7", "aux_4"}) Bool::create(name);
     DimacsVariablePool pool;
-    ok = ok && pool.new_aux()->name == "aux_4" && defaultNewAux()->name == "aux_5";
+    ok = ok && pool.new_aux()->name == "aux_2" && defaultNewAux()->name == "aux_5" &&
+         defaultNewAux()->name == "aux_9" && pool.new_aux()->name == "aux_10";
+    // The last numbers before the maximum: the two taken ones are skipped.
+    expressions_detail::setNextAuxiliaryNumber(UINT64_MAX - 4);
+    ok = ok && defaultNewAux()->name == "aux_18446744073709551611" &&
+         defaultNewAux()->name == "aux_18446744073709551612" && throwsRuntimeError(defaultNewAux);
     return ok ? 0 : 1;
 }
 
@@ -117,21 +126,20 @@ TEST(ExprAuxiliaryNamesDeathTest, UserNamesAheadOfTheCounterAreSkipped) {
 
 namespace {
 
-// A block of numbers drawn at once is consecutive, follows the single draws
-// and the names users made, and is refused whole when too few are left.
+// A block of numbers drawn at once is consecutive and follows the single
+// draws; a block that would hold a user's name is not drawn, and one is
+// refused whole when too few numbers are left.
 int numbersDrawnInBlocks() {
-    bool ok = nextAuxiliaryNumbers(3) == 0 && nextAuxiliaryNumber() == 3;
+    bool ok = nextAuxiliaryBlock(3) == uint64_t{0} && nextAuxiliaryNumber() == 3;
     Bool::create("aux_10");
-    ok = ok && nextAuxiliaryNumbers(5) == 11 && defaultNewAux()->name == "aux_16";
+    ok = ok && nextAuxiliaryBlock(5) == uint64_t{4} && defaultNewAux()->name == "aux_9";
+    ok = ok && nextAuxiliaryBlock(1) == uint64_t{11};
+    Bool::create("aux_14");
+    ok = ok && !nextAuxiliaryBlock(3) && nextAuxiliaryBlock(2) == uint64_t{12} && nextAuxiliaryNumber() == 15;
     expressions_detail::setNextAuxiliaryNumber(UINT64_MAX - 4);
-    bool refused = false;
-    try {
-        nextAuxiliaryNumbers(5);
-    } catch (const std::runtime_error&) {
-        refused = true;
-    }
+    ok = ok && throwsRuntimeError([] { nextAuxiliaryBlock(5); });
     // The refusal drew nothing: the last four numbers below the maximum remain.
-    ok = ok && refused && nextAuxiliaryNumbers(4) == UINT64_MAX - 4;
+    ok = ok && nextAuxiliaryBlock(4) == UINT64_MAX - 4;
     return ok ? 0 : 1;
 }
 

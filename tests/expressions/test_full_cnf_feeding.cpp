@@ -3,6 +3,7 @@
 // pool must end exactly as when the conjunction is built and walked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -157,21 +158,31 @@ namespace {
 
 // With defaultNewAux the direct feeding draws only numbers; run from the
 // same counter, both ways give the same names, also where they pass 2^63
-// (beyond which the pool keeps names as text).
+// (beyond which the pool keeps names as text), and where a user's name lies
+// among them (which neither takes).
 int defaultGeneratorBothWays() {
     const BooleanExpression e =
         And(GreaterOrEqual(weightedSum({a, Not(b), c, x, Not(y)}), 6), Or(LessOrEqual(Add(num(a), num(c)), 1), y));
     const CnfTransformer walked = [](const BooleanExpression& v) { return modref(v, defaultNewAux); };
     bool ok = true;
-    for (const uint64_t start : {uint64_t{40}, (uint64_t{1} << 63) - 3}) {
-        expressions_detail::setNextAuxiliaryNumber(start);
+    for (const uint64_t start : {uint64_t{40}, (uint64_t{1} << 63) - 3, uint64_t{60}}) {
+        const bool userName = start == 60;
+        const auto restart = [&] {
+            expressions_detail::setNextAuxiliaryNumber(start);
+            if (userName) noteVariableName("aux_62");
+        };
+        restart();
         const Fed expected = feed(e, walked, std::make_shared<DimacsVariablePool>());
         const uint64_t after = nextAuxiliaryNumber();
-        expressions_detail::setNextAuxiliaryNumber(start);
+        restart();
         const Fed direct = feed(e, FullCnfTransformer{defaultNewAux}, std::make_shared<DimacsVariablePool>());
         // More than three auxiliaries: the second start crosses 2^63.
         ok = ok && direct == expected && expected.error.empty() && nextAuxiliaryNumber() == after &&
              after > start + 3;
+        const auto named = [&](const char* name) {
+            return std::find(expected.names.begin(), expected.names.end(), name) != expected.names.end();
+        };
+        if (userName) ok = ok && named("aux_61") && !named("aux_62") && named("aux_63");
     }
     return ok ? 0 : 1;
 }

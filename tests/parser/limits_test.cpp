@@ -23,7 +23,11 @@ std::string repeat(const std::string& unit, std::size_t times) {
 
 constexpr std::size_t kLimit = parser::kMaxNestingDepth;
 
-void expectTooDeep(bool integer, const std::string& text) {
+// Text deeper than the limit is refused for its depth; text within it that
+// the calling thread's stack cannot hold, for the stack.
+enum class Refusal { Depth, Stack };
+
+void expectTooDeep(bool integer, const std::string& text, Refusal refusal = Refusal::Depth) {
     try {
         if (integer)
             parse_int_expression(text);
@@ -31,7 +35,12 @@ void expectTooDeep(bool integer, const std::string& text) {
             parse(text);
         ADD_FAILURE() << "accepted text of " << text.size() << " bytes";
     } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("nested too deeply"), std::string::npos) << error.what();
+        const std::string message = error.what();
+        EXPECT_NE(message.find("nested too deeply"), std::string::npos) << message;
+        const bool blamesStack = message.find("stack") != std::string::npos;
+        const bool namesLimit = message.find("more than 1000 levels") != std::string::npos;
+        EXPECT_EQ(blamesStack, refusal == Refusal::Stack) << message;
+        EXPECT_EQ(namesLimit, refusal == Refusal::Depth) << message;
     }
 }
 
@@ -53,8 +62,11 @@ TEST(ParserNesting, UpToTheLimitIsRead) {
 
 TEST(ParserNesting, SmallStackGetsTheErrorInsteadOfOverflowing) {
     runWithStack(std::size_t{128} << 10, [] {
-        expectTooDeep(false, repeat("(", kLimit) + "a" + repeat(")", kLimit));
-        expectTooDeep(true, repeat("-(", kLimit / 2) + "a" + repeat(")", kLimit / 2));
+        expectTooDeep(false, repeat("(", kLimit) + "a" + repeat(")", kLimit), Refusal::Stack);
+        expectTooDeep(true, repeat("-(", kLimit / 2) + "a" + repeat(")", kLimit / 2), Refusal::Stack);
+        EXPECT_NO_THROW(parse(repeat("(", 100) + "a" + repeat(")", 100)));
+        // deeper than the limit: refused for the depth before reading, whatever the stack
+        expectTooDeep(false, repeat("(", kLimit + 1) + "a" + repeat(")", kLimit + 1));
         EXPECT_EQ(toString(parse("((a)) & ~b")), "(a) & (~(b))");
         // a run of prefix operators is read in one loop, whatever the stack
         std::map<std::string, bool> const assignment{{"a", true}};

@@ -4,6 +4,8 @@ The name counter is process-wide, so each check runs in a fresh interpreter.
 """
 import textwrap
 
+import pytest
+
 _PRELUDE = """
 from modelling_support import assignments, units
 m = k.modelling
@@ -81,13 +83,38 @@ def test_generated_names_move_nothing(run_python):
         m.Bool(f"aux_0{drawn + 1}")
         m.Bool(f"aux_{drawn + 1}x")
         following = pool.new_aux().name
-        # a name ahead of the counter moves it past that number
-        m.Bool(f"aux_{drawn + 5}")
-        after = m.DimacsVariablePool().new_aux().name
+        # a name ahead of the counter is skipped when the counter gets there
+        m.Bool(f"aux_{drawn + 3}")
+        after = [m.DimacsVariablePool().new_aux().name for _ in range(3)]
         out(decoded=decoded.name == aux.name, following=following == f"aux_{drawn + 1}",
-            after=after == f"aux_{drawn + 6}")
+            after=after == [f"aux_{drawn + 2}", f"aux_{drawn + 4}", f"aux_{drawn + 5}"])
         """))
     assert result == {"decoded": True, "following": True, "after": True}
+
+
+@pytest.mark.parametrize("made_by", ["Bool", "parse", "seeded pool", "get_variable"])
+def test_a_name_near_the_end_of_the_counter_uses_up_nothing(run_python, made_by):
+    # Such a name must not use up the counter, or every later conversion that
+    # needs an auxiliary fails, in every pool.
+    result = run_python(_script("""
+        name = "aux_18446744073709551614"
+        made_by = V["made_by"]
+        if made_by == "Bool":
+            m.Bool(name)
+        elif made_by == "parse":
+            m.parse(f"{name} | b")
+        elif made_by == "seeded pool":
+            m.DimacsVariablePool([(name, 1)])
+        else:
+            m.DimacsVariablePool().get_variable(name)
+        e = m.Or(m.And(m.Bool("a"), m.Bool("b")), m.And(m.Bool("c"), m.Bool("d")))
+        formula = k.CnfFormula()
+        m.add_to_container(e, m.to_cnf, formula, m.DimacsVariablePool())
+        drawn = [m.DimacsVariablePool().new_aux().name for _ in range(1000)]
+        out(converted=agrees(e, m.to_cnf(e), list("abcd")), clauses=len(formula.clauses()) > 0,
+            drawn=len(set(drawn)) == 1000 and max(int(n[4:]) for n in drawn) < 2000)
+        """), made_by=made_by)
+    assert result == {"converted": True, "clauses": True, "drawn": True}
 
 
 def test_names_a_pool_learns_stay_apart_from_auxiliaries(run_python):

@@ -331,6 +331,26 @@ def test_deep_expressions_do_not_exhaust_the_stack():
     del chain, negations, total, cnf, names
 
 
+def test_parse_on_a_small_stack_says_the_stack_is_too_small(run_python):
+    # In a fresh interpreter: the thread stack size is process-wide.
+    result = run_python("""
+        import threading
+        m = k.modelling
+        found = {}
+        def work():
+            found["deep"] = outcome(lambda: m.parse("(" * 400 + "a" + ")" * 400))
+            found["shallow"] = outcome(lambda: m.to_string(m.parse("(" * 20 + "a" + ")" * 20)))
+        threading.stack_size(128 * 1024)
+        thread = threading.Thread(target=work)
+        thread.start()
+        thread.join()
+        out(**found)
+        """)
+    assert result["deep"] == ["RuntimeError", "Expression is nested too deeply for this thread: its stack (128 KiB) "
+                                              "is too small for this depth"]
+    assert result["shallow"] == ["ok", "a"]
+
+
 @pytest.mark.parametrize("comparison, holds", [
     (a < -2147483648, False),
     (a + b >= -2147483648, True),

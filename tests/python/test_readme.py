@@ -33,6 +33,11 @@ def expected_output(code):
     return line.split("#", 1)[1].strip()
 
 
+def expected_outputs(code):
+    """What the README says each print shows: the trailing comments, in order."""
+    return [line.rsplit("  # ", 1)[1].strip() for line in code.splitlines() if line.strip().startswith("print(")]
+
+
 def run(command, cwd, env):
     completed = subprocess.run(command, cwd=cwd, env=env, capture_output=True, text=True, timeout=120)
     assert completed.returncode == 0, completed.stderr
@@ -48,9 +53,61 @@ def test_first_look_runs_with_the_plugins_path_it_names(plugin_env, good, tmp_pa
         pytest.skip(f"the fixtures were built elsewhere ({good})")
     plugin_env["KORVANEL_PLUGINS_PATH"] = str(folder)
     [code] = fenced(text, "python")
-    lines = run([sys.executable, "-c", code], tmp_path, plugin_env)
+    # Run where a user would, in a folder of their own: it leaves nothing there.
+    cwd, scratch = tmp_path / "cwd", tmp_path / "tmp"
+    cwd.mkdir()
+    scratch.mkdir()
+    plugin_env["TMPDIR"] = str(scratch)
+    lines = run([sys.executable, "-c", code], cwd, plugin_env)
     assert lines[0] in ("True [1, -2, 3]", "True [-1, 2, -3]")  # the two models of its formula
     assert len(lines) == 2 and lines[1].startswith("[")
+    assert os.listdir(cwd) == []
+
+
+def test_modelling_examples_print_what_their_comments_say(plugin_env, tmp_path):
+    blocks = fenced(section("Modelling"), "python")
+    assert len(blocks) == 2
+    for code in blocks:
+        assert run([sys.executable, "-c", code], tmp_path, plugin_env) == expected_outputs(code)
+
+
+def test_python_plugin_pitfalls_are_as_described():
+    text = " ".join(section("Plug-ins").split())
+    for message in ("attempted to access an uninitialized instance", "incompatible function arguments",
+                    "tried to call a pure virtual function"):
+        assert f'"{message}"' in text
+    import _korvanel_ext as k
+    m = k.modelling
+
+    class WithoutSuperInit(k.ClauseContainer):
+        def __init__(self):
+            self.received = []
+
+        def add_clause(self, clause):
+            self.received.append(clause)
+
+    with pytest.warns(RuntimeWarning, match="attempted to access an uninitialized instance"):
+        with pytest.raises(TypeError, match="incompatible function arguments"):
+            m.add_to_container(m.Bool("x"), m.to_cnf, WithoutSuperInit(), m.DimacsVariablePool())
+
+    class Defined(k.ClauseContainer):
+        def __init__(self):
+            super().__init__()
+            self.received = []
+
+        def add_clause(self, clause):
+            self.received.append(clause)
+
+    class Undefined(k.ClauseContainer):
+        pass
+
+    defined, undefined, on_instance = Defined(), Undefined(), []
+    defined.add_clause = undefined.add_clause = on_instance.append
+    with pytest.raises(RuntimeError, match="tried to call a pure virtual function"):
+        m.add_to_container(m.Bool("x"), m.to_cnf, undefined, m.DimacsVariablePool())
+    assert on_instance == []
+    m.add_to_container(m.Bool("x"), m.to_cnf, defined, m.DimacsVariablePool())
+    assert defined.received == [] and on_instance == [[1]]
 
 
 @pytest.mark.skipif(shutil.which("g++") is None, reason="no C++ compiler")

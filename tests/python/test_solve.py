@@ -104,22 +104,26 @@ def test_uncaught_sigterm_ends_the_interpreter(run_python, good, plugin_env):
     assert "Terminated" in completed.stderr
 
 
-def test_signal_between_two_solves(run_python, good):
+@pytest.mark.parametrize("signal_name, raised", [
+    ("SIGINT", ["KeyboardInterrupt", "Interrupted"]),
+    ("SIGTERM", ["SystemExit", "Terminated"]),  # does not end the process either
+])
+def test_signal_between_two_solves(run_python, good, signal_name, raised):
     result = run_python(
         _SETUP + """
 solver = k.SatSolver.dynamic_load(G + "fixture_cadical.so")
 solver.add_clause([1])
 first = outcome(solver.solve)
-os.kill(os.getpid(), signal.SIGINT)
+os.kill(os.getpid(), getattr(signal, V["signal"]))
 time.sleep(0.2)
 second = outcome(solver.solve)
 third = outcome(solver.solve)
 out(first=first, second=second, third=third)
 """,
-        good=str(good),
+        good=str(good), signal=signal_name,
     )
     assert result["first"] == ["ok", True]
-    assert result["second"] == ["KeyboardInterrupt", "Interrupted"]
+    assert result["second"] == raised
     assert result["third"] == ["ok", True]
 
 
