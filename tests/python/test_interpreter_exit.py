@@ -1,9 +1,9 @@
 """Daemon threads inside the module while the interpreter exits.
 
 Once finalization has begun, CPython ends every other thread that takes the interpreter lock. A daemon thread
-that is inside the module at that moment (waiting on a pipe, decompressing, handing clauses to a Python
-container, running a Python propagator for a native solver) must not take the process down with it: the
-process exits with the status the program gives. Each case runs in a few fresh interpreters at once; an object
+that is inside the module at that moment (waiting on a pipe, decompressing, calling Python code: a container's
+`add_clause`, a transformer, a propagator called by a native solver) must not take the process down with it:
+the process exits with the status the program gives. Each case runs in a few fresh interpreters at once; an object
 that lingers in finalization, with the lock released, makes sure the daemon reaches for the lock meanwhile.
 """
 import bz2
@@ -78,6 +78,18 @@ class Container(k.ClauseContainer):
 def run():
     while True:
         k.load_cnf(os.path.join(files, "many.cnf"), Container())
+""",
+    "a Python transformer of add_to_container": """
+from _korvanel_ext import modelling as m
+xs = [m.Bool(f"x{i}") for i in range(200)]
+def transform(expression):
+    inside.set()
+    sum(range(100000))  # Python work, during which the thread wants the lock back
+    return m.to_cnf(expression)
+def run():
+    while True:
+        for i in range(199):
+            m.add_to_container(xs[i] | ~xs[i + 1], transform, k.CnfFormula(), m.DimacsVariablePool())
 """,
     "a Python propagator of a native solver": """
 class Observer(k.Propagator):
