@@ -20,11 +20,12 @@ namespace {
 // starting a thread would cost more than it saves.
 constexpr std::size_t kSmallFile = 64 * 1024;
 constexpr std::size_t kSmallFirstBlock = 4096;
-// A small compressed file may still expand to gigabytes. Its text beyond this
-// is decoded with the caller's lock released; up to here decoding takes about
-// a millisecond, less than taking the lock back may cost when other threads
-// want it, so tiny files never release it.
-constexpr std::size_t kTextDecodedLocked = std::size_t{1} << 20;
+// A small compressed file may still expand to gigabytes. Once its text has
+// passed this, the rest is decoded with the caller's lock released. The
+// blocks up to here (at most 124 KiB of text) decode in a few milliseconds,
+// less than the lock may take to come back when other threads want it, so
+// tiny files never release it.
+constexpr std::size_t kTextDecodedLocked = 64 * 1024;
 
 struct Magic {
     CompressionFormat format;

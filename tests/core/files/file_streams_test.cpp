@@ -174,7 +174,7 @@ public:
 
 TEST_P(CompressedStreams, ASmallFileReleasesTheCallersLockOnlyWhenItExpandsFar) {
     // Read on the caller's thread: a tiny file never releases the lock, a small
-    // one holding 8 MiB of text releases it for all but the first MiB.
+    // one holding 8 MiB of text releases it for all but its first blocks.
     const std::string line = "c " + std::string((1 << 20) - 3, 'x') + "\n";
     const std::string piece = compressed(line, GetParam());
     std::string expanding = compressed("p cnf 1 1\n", GetParam());
