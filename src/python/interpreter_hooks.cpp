@@ -1,16 +1,19 @@
 #include "python/interpreter_hooks.hpp"
 
+#include "python/interpreter_lock.hpp"
+
 #include <nanobind/nanobind.h>
 
 namespace korvanel_python {
 
 void InterpreterHooks::runUnlocked(const std::function<void()>& work) const {
-    nanobind::gil_scoped_release unlocked;
+    InterpreterUnlocked unlocked;
     work();
 }
 
 void InterpreterHooks::checkInterruption() const {
-    nanobind::gil_scoped_acquire locked;
+    InterpreterLock locked;
+    if (!locked) park_exiting_thread();  // the interpreter is gone
     if (PyErr_CheckSignals() != 0) throw nanobind::python_error();
 }
 

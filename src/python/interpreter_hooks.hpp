@@ -3,6 +3,8 @@
 // What the file functions let the native file code do with the interpreter:
 // release its lock around work that touches no Python object, and raise a
 // pending signal's exception (KeyboardInterrupt for Ctrl-C) while it waits.
+// The lock is taken back through InterpreterLock and InterpreterUnlocked, so a
+// daemon thread waiting here while the interpreter exits is parked, not ended.
 
 #include "core/files/caller_hooks.hpp"
 

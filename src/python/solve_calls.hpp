@@ -5,6 +5,7 @@
 // a signal received meanwhile becomes the matching Python exception.
 
 #include "core/signals/interrupt_watch.hpp"
+#include "python/interpreter_lock.hpp"
 #include "python/trampolines/watched_interrupt.hpp"
 
 #include <korvanel/korvanel.hpp>
@@ -28,7 +29,7 @@ auto watched_solve(Solver &solver, const std::vector<int64_t> &assumptions,
     Answer answer{};
     signals::SignalOutcome outcome;
     {
-        nanobind::gil_scoped_release unlocked;
+        InterpreterUnlocked unlocked;
         WatchedInterrupt<Solver> watched(solver);
         signals::watchForInterrupt(watched);
         try {

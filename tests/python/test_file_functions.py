@@ -3,10 +3,12 @@
 Everything that involves signals, FIFOs or memory limits runs in a fresh interpreter (`run_python`), whose
 alarm ends a hang as a failure.
 """
+import bz2
 import gzip
 import lzma
 import os
 import threading
+import time
 import zlib
 
 import pytest
@@ -283,6 +285,34 @@ def test_the_literal_0_is_refused_before_the_file_is_touched(tmp_path, compressi
     with pytest.raises(ValueError, match=r"^The soft clause at index 1 holds the literal 0"):
         k.write_wcnf(soft, tmp_path / "new", compression)
     assert path.read_text() == "old\n" and not (tmp_path / "new").exists()
+
+
+def test_a_small_compressed_file_is_decompressed_without_the_lock(tmp_path):
+    # Under 64 KiB of bzip2 (concatenated streams) that expand to 256 MiB of comments.
+    line = bz2.compress(b"c " + b"x" * ((1 << 20) - 3) + b"\n")
+    path = tmp_path / "bomb.cnf.bz2"
+    path.write_bytes(bz2.compress(b"p cnf 1 1\n") + line * 256 + bz2.compress(b"1 0\n"))
+    assert path.stat().st_size <= 64 * 1024
+    ticks = []
+    stop = threading.Event()
+
+    def tick():
+        while not stop.is_set():
+            ticks.append(time.monotonic())
+            time.sleep(0.001)
+
+    ticker = threading.Thread(target=tick)
+    ticker.start()
+    formula = k.CnfFormula()
+    try:
+        start = time.monotonic()
+        k.load_cnf(path, formula)
+        end = time.monotonic()
+    finally:
+        stop.set()
+        ticker.join()
+    assert formula.clauses() == [[1]]
+    assert sum(start < t < end for t in ticks) >= 10  # the other thread ran meanwhile
 
 
 def _xz_with_dictionary(text, dict_byte):

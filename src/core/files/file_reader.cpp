@@ -20,6 +20,12 @@ namespace {
 // starting a thread would cost more than it saves.
 constexpr std::size_t kSmallFile = 64 * 1024;
 constexpr std::size_t kSmallFirstBlock = 4096;
+// A small compressed file may still expand to gigabytes. Once its text has
+// passed this, the rest is decoded with the caller's lock released. The
+// blocks up to here (at most 124 KiB of text) decode in a few milliseconds,
+// less than the lock may take to come back when other threads want it, so
+// tiny files never release it.
+constexpr std::size_t kTextDecodedLocked = 64 * 1024;
 
 struct Magic {
     CompressionFormat format;
@@ -127,12 +133,25 @@ struct FileReader::Impl {
             const std::size_t first = isSmall() ? kSmallFirstBlock : detail::kFirstBlock;
             buffer.reserve(detail::blockCapacity(fills++, first));
         }
-        const std::size_t got = decoder->read(buffer.data(), buffer.capacity());
+        const std::size_t got = decodeBlock();
         if (got == 0) {
             ended = true;
             return TextBlock{};
         }
         return TextBlock{buffer.data(), got};
+    }
+
+    // Fills the buffer on this thread; returns the bytes of text it got.
+    std::size_t decodeBlock() {
+        std::size_t got = 0;
+        const auto decode = [this, &got] { got = decoder->read(buffer.data(), buffer.capacity()); };
+        if (isCompressed(format) && decoded >= kTextDecodedLocked) {
+            caller->runUnlocked(decode);
+        } else {
+            decode();
+        }
+        decoded += got;
+        return got;
     }
 
     fs::path path;
@@ -143,6 +162,7 @@ struct FileReader::Impl {
     std::unique_ptr<detail::Decoder> decoder;
     detail::BlockBuffer buffer;  // the current block when there is no thread
     std::size_t fills = 0;
+    std::size_t decoded = 0;  // bytes of text decoded on this thread
     bool ended = false;
     // Declared after what it uses, so that it is stopped and joined first.
     std::unique_ptr<detail::DecompressionThread> thread;

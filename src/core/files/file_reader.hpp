@@ -16,7 +16,8 @@ namespace Korvanel::file_formats {
 // The file is opened once; the bytes used for detection are replayed, so
 // pipes and /dev/fd/N read fully. Compressed data of any size but the
 // smallest is decompressed on a thread of the reader's own, a few blocks
-// ahead of the caller.
+// ahead of the caller; a small file's on the caller's thread, with the
+// caller's lock released once its text has passed 64 KiB.
 //
 // Read errors, corrupt and truncated compressed data raise
 // std::runtime_error naming the file; they never look like the end of file.

@@ -8,6 +8,7 @@
 
 #include "expressions/auxiliary_variables.hpp"
 #include "expressions/full_cnf.hpp"
+#include "python/interpreter_lock.hpp"
 #include "python/modelling/expression_casters.hpp"
 
 namespace nb = nanobind;
@@ -23,18 +24,19 @@ class CallableReference {
 public:
     explicit CallableReference(nb::handle callable)
         : object_(callable.inc_ref().ptr(), [](PyObject *object) {
-              nb::gil_scoped_acquire lock;
-              if (lock.is_valid()) Py_DECREF(object);
+              korvanel_python::InterpreterLock lock;
+              if (lock) Py_DECREF(object);
           }) {}
 
     nb::object call() const {
-        PyObject *result = PyObject_CallNoArgs(object_.get());
+        PyObject *result = korvanel_python::exit_safe([&] { return PyObject_CallNoArgs(object_.get()); });
         if (!result) throw nb::python_error();
         return nb::steal(result);
     }
 
     nb::object call(nb::handle argument) const {
-        PyObject *result = PyObject_CallOneArg(object_.get(), argument.ptr());
+        PyObject *result =
+            korvanel_python::exit_safe([&] { return PyObject_CallOneArg(object_.get(), argument.ptr()); });
         if (!result) throw nb::python_error();
         return nb::steal(result);
     }
@@ -75,15 +77,15 @@ bool isNodeless(nb::handle result) {
     throw std::bad_cast();
 }
 
-void requireInterpreter(const nb::gil_scoped_acquire &lock) {
-    if (!lock.is_valid()) throw std::runtime_error("Cannot call a Python callable: the interpreter is shutting down");
+void requireInterpreter(const korvanel_python::InterpreterLock &lock) {
+    if (!lock) throw std::runtime_error("Cannot call a Python callable: the interpreter is shutting down");
 }
 
 }  // namespace
 
 NewAuxFn wrapNewAuxFn(nb::handle callable) {
     return [reference = CallableReference(callable)]() -> std::shared_ptr<const Bool> {
-        nb::gil_scoped_acquire lock;
+        korvanel_python::InterpreterLock lock;
         requireInterpreter(lock);
         nb::object result = reference.call();
         std::shared_ptr<const Bool> node;
@@ -98,7 +100,7 @@ void recognizeFullCnfFunction(nb::handle to_cnf) { full_cnf_function = to_cnf.in
 CnfTransformer wrapCnfTransformer(nb::handle callable) {
     if (callable.ptr() == full_cnf_function) return FullCnfTransformer{defaultNewAux};
     return [reference = CallableReference(callable)](const BooleanExpression &expression) -> BooleanExpression {
-        nb::gil_scoped_acquire lock;
+        korvanel_python::InterpreterLock lock;
         requireInterpreter(lock);
         using Caster = nb::detail::make_caster<BooleanExpression>;
         nb::object argument = nb::steal(Caster::from_cpp(expression, nb::rv_policy::reference, nullptr));

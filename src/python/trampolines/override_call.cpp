@@ -61,8 +61,8 @@ void OverrideCall::fail_required(bool reentered) {
 }
 
 nb::object OverrideCall::invoke(PyObject **self_and_arguments, std::size_t count) const {
-    PyObject *result =
-        PyObject_VectorcallMethod(operation_.python_name(), self_and_arguments, count, nullptr);
+    PyObject *result = exit_safe(
+        [&] { return PyObject_VectorcallMethod(operation_.python_name(), self_and_arguments, count, nullptr); });
     if (!result) throw nb::python_error();
     return nb::steal(result);
 }

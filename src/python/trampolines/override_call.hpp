@@ -10,6 +10,7 @@
 // default then runs without the lock on a thread that did not hold it, and a
 // required operation fails with the binding layer's pure-virtual error.
 
+#include "python/interpreter_lock.hpp"
 #include "python/trampolines/python_operation.hpp"
 
 #include <nanobind/nanobind.h>
@@ -46,7 +47,7 @@ private:
     PyObject *self_;
     const PythonOperation &operation_;
     const OverrideCall *enclosing_ = nullptr;  // the call that was innermost before this one
-    std::optional<nanobind::detail::cleanup_guard> lock_;
+    std::optional<InterpreterLock> lock_;
     bool found_ = false;
 };
 

@@ -5,6 +5,8 @@
 // caller to reach: it is reported as unraisable (sys.unraisablehook) and goes
 // no further. Other failures pass to the watcher unchanged.
 
+#include "python/interpreter_lock.hpp"
+
 #include <nanobind/nanobind.h>
 
 namespace korvanel_python {
@@ -18,12 +20,12 @@ public:
         try {
             solver_.interrupt();
         } catch (nanobind::python_error &error) {
-            nanobind::gil_scoped_acquire lock;
-            nanobind::object solver = nanobind::find(solver_);
-            if (solver.is_valid())
-                error.discard_as_unraisable(solver);
-            else
-                error.discard_as_unraisable("interrupt");
+            InterpreterLock lock;
+            if (!lock) return;
+            nanobind::object context = nanobind::find(solver_);
+            if (!context.is_valid()) context = nanobind::str("interrupt");
+            error.restore();
+            exit_safe([&] { PyErr_WriteUnraisable(context.ptr()); });
         }
     }
 

@@ -162,6 +162,42 @@ TEST_P(CompressedStreams, DamagedDataRaisesAnErrorNamingTheFile) {
     }
 }
 
+// Caller hooks that count the work run without the caller's lock.
+class UnlockCounter : public Korvanel::file_formats::CallerHooks {
+public:
+    void runUnlocked(const std::function<void()>& work) const override {
+        ++count;
+        work();
+    }
+    mutable int count = 0;
+};
+
+TEST_P(CompressedStreams, ASmallFileReleasesTheCallersLockOnlyWhenItExpandsFar) {
+    // Read on the caller's thread: a tiny file never releases the lock, a small
+    // one holding 8 MiB of text releases it for all but its first blocks.
+    const std::string line = "c " + std::string((1 << 20) - 3, 'x') + "\n";
+    const std::string piece = compressed(line, GetParam());
+    std::string expanding = compressed("p cnf 1 1\n", GetParam());
+    for (int i = 0; i < 8; ++i) expanding += piece;
+    expanding += compressed("1 0\n", GetParam());
+    ASSERT_LE(expanding.size(), 64u * 1024);
+    TempDir dir;
+    writeBytes(dir / "tiny", compressed("p cnf 1 1\n1 0\n", GetParam()));
+    writeBytes(dir / "expanding", expanding);
+
+    const UnlockCounter tinyHooks;
+    FileReader tiny(dir / "tiny", tinyHooks);
+    EXPECT_EQ(readAll(tiny), "p cnf 1 1\n1 0\n");
+    EXPECT_EQ(tinyHooks.count, 0);
+
+    const UnlockCounter expandingHooks;
+    FileReader reader(dir / "expanding", expandingHooks);
+    std::string text = "p cnf 1 1\n";
+    for (int i = 0; i < 8; ++i) text += line;
+    EXPECT_TRUE(readAll(reader) == text + "1 0\n");
+    EXPECT_GE(expandingHooks.count, 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, CompressedStreams,
                          testing::Values(CompressionFormat::GZIP, CompressionFormat::BZIP2,
                                          CompressionFormat::XZ, CompressionFormat::ZSTD),
