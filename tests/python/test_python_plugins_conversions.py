@@ -215,6 +215,32 @@ def test_a_container_kept_after_the_call_is_suspended(probe):
             kept[-1].max_var()
 
 
+def test_containers_lent_at_one_address_are_new_objects_each_time(probe):
+    """The probe builds its scratch containers, a CnfFormula or a container of
+    another class, one after the other in the same memory."""
+    kept, seen = [], []
+
+    class Decoder(k.CnfToPbDecoder):
+        def decode(self, container, target_lits):
+            container.add_clause(target_lits)
+            formula = self.kind == "scratch_formula"
+            seen.append((type(container).__name__, container.clauses() if formula else container.max_var()))
+            kept.append(container)
+            return []
+
+    kinds = ["scratch_formula", "scratch", "scratch_formula", "scratch", "scratch"]
+    for i, kind in enumerate(kinds):
+        decoder = Decoder()
+        decoder.kind = kind
+        call(probe, decoder, "decode", kind, [i + 1])
+    assert seen == [("CnfFormula", [[1]]), ("ClauseContainer", 0), ("CnfFormula", [[3]]), ("ClauseContainer", 0),
+                    ("ClauseContainer", 0)]
+    assert len(set(map(id, kept))) == len(kinds)
+    for container in kept:
+        with pytest.warns(RuntimeWarning), pytest.raises(TypeError):
+            container.max_var()
+
+
 def test_context_state_round_trip(probe):
     class Encoder(k.PbToCnfEncoder):
         def __init__(self):
