@@ -155,13 +155,17 @@ Table *table_with_room(Writers &state) {
     return state.tables.back().get();
 }
 
+Entry *find_current(PyTypeObject *type) noexcept {
+    Table *table = current.load(std::memory_order_relaxed);
+    return table ? table->find(type) : nullptr;
+}
+
 PyObject *forget_class(PyObject *, PyObject *reference) {
     Writers &state = writers();
     auto watched = state.watches.find(reference);
     if (watched != state.watches.end()) {
-        Table *table = current.load(std::memory_order_relaxed);
-        if (Entry *entry = table ? table->find(watched->second) : nullptr) {
-            table->remove(*entry);
+        if (Entry *entry = find_current(watched->second)) {
+            current.load(std::memory_order_relaxed)->remove(*entry);
             --state.classes;
         }
         state.watches.erase(watched);
@@ -183,17 +187,20 @@ MethodAnswer load(PyTypeObject *type, unsigned int tag, std::size_t operation) n
 
 void store(PyTypeObject *type, unsigned int tag, std::size_t operation, MethodAnswer answer) noexcept {
     Writers &state = writers();
-    Table *table = current.load(std::memory_order_relaxed);
-    Entry *entry = table ? table->find(type) : nullptr;
+    Entry *entry = find_current(type);
+    if (!entry) {
+        // Watching may run a collection, and with it finalisers that reach
+        // this store again: the table is taken only afterwards.
+        if (!watch(state, type)) return;
+        entry = find_current(type);
+    }
     if (!entry) {
         try {
-            table = table_with_room(state);
+            entry = &table_with_room(state)->add(type);
         } catch (const std::bad_alloc &) {
             return;
         }
-        if (!watch(state, type)) return;
         ++state.classes;
-        entry = &table->add(type);
     }
     std::atomic<uint64_t> &word = entry->words[operation / operations_per_word];
     uint64_t stored = word.load(std::memory_order_relaxed);
