@@ -241,6 +241,25 @@ def test_containers_lent_at_one_address_are_new_objects_each_time(probe):
             container.max_var()
 
 
+def test_a_lent_container_kept_by_native_code_fails_clearly_after_the_call(run_python):
+    """The Python method hands the container it was lent to another native
+    object, which uses it after the call, when the container is gone."""
+    r = run_python("""
+from python_plugin_support import call, load_probe
+
+holder = load_probe()
+
+class Decoder(k.CnfToPbDecoder):
+    def decode(self, container, target_lits):
+        holder.set("target", container)
+        return []
+
+call(load_probe(), Decoder(), "decode", "scratch", [1])
+out(after=outcome(lambda: holder.set("call", ["add_clause", [1]])))
+""")
+    assert r["after"] == ["RuntimeError", "An object lent to a Python method is used after the call ended"]
+
+
 def test_context_state_round_trip(probe):
     class Encoder(k.PbToCnfEncoder):
         def __init__(self):
