@@ -14,8 +14,9 @@ received, so that two builds can be compared for equal behaviour. Then the
 same for an override that assigns to its own class, with the memory its
 native calls kept. Last, two solves at once, each on its own thread, whose
 solvers call an optional `decide` that their propagators' classes do not
-define (so that it needs no interpreter lock), beside one solve alone: the
-two classes are picked so that their version tags are equal modulo 8.
+define (so that it needs no interpreter lock), beside one solve alone; the
+two classes have version tags equal modulo 8, so that answers kept in a small
+table indexed by tag would share a place.
 
 The fixture plug-ins of the test build must be on the search path, and its
 helper modules on the module path for the last part:
