@@ -176,14 +176,12 @@ PyObject *forget_class(PyObject *, PyObject *reference) {
 
 }  // namespace
 
-MethodAnswer load(PyTypeObject *type, std::size_t operation) noexcept {
+MethodAnswer load(PyTypeObject *type, unsigned int tag, std::size_t operation) noexcept {
     const Table *table = current.load(std::memory_order_acquire);
     const Entry *entry = table ? table->find(type) : nullptr;
     if (!entry) return MethodAnswer::unknown;
     uint64_t word = entry->words[operation / operations_per_word].load(std::memory_order_acquire);
-    // Read only now: a class without an entry may be gone already.
-    unsigned int tag = __atomic_load_n(&type->tp_version_tag, __ATOMIC_ACQUIRE);
-    if (tag == 0 || tag_of(word) != tag) return MethodAnswer::unknown;
+    if (tag_of(word) != tag) return MethodAnswer::unknown;
     return static_cast<MethodAnswer>((word >> shift_of(operation)) & 3);
 }
 

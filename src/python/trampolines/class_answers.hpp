@@ -31,10 +31,8 @@ namespace class_answers {
 // Operations from this index on are never stored (always searched for).
 inline constexpr std::size_t max_operations = 64;
 
-// The answer stored for the class and operation under the tag that the class
-// has now; needs no lock. The class itself is read only when it has answers,
-// that is while it is alive (unless it is freed at this very moment).
-MethodAnswer load(PyTypeObject *type, std::size_t operation) noexcept;
+// The answer stored for the class and operation under this tag; needs no lock.
+MethodAnswer load(PyTypeObject *type, unsigned int tag, std::size_t operation) noexcept;
 
 // With the interpreter lock: stores the answer for the class and operation
 // under this tag, a valid version tag that the class has now. An answer that

@@ -6,13 +6,19 @@ namespace korvanel_python {
 
 namespace {
 
-// The class's version tag if the interpreter keeps it up to date, else 0.
-// Once the interpreter has run out of tags, a class can keep one without the
-// valid flag, and then changes of the class no longer replace it: answers are
+// The class's version tag, 0 for none. Version tags are never reused, so a
+// tag that was valid when an answer was stored names one class in one state.
+unsigned int version_tag(PyTypeObject *type) noexcept {
+    return __atomic_load_n(&type->tp_version_tag, __ATOMIC_ACQUIRE);
+}
+
+// The class's tag if the interpreter keeps it up to date, else 0. Once the
+// interpreter has run out of tags, a class can keep one without the valid
+// flag, and then changes of the class no longer replace it: answers are
 // stored only under valid tags, so such a tag never finds one.
 unsigned int valid_version_tag(PyTypeObject *type) noexcept {
-    if (!PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG)) return 0;
-    return type->tp_version_tag;
+    if (!(__atomic_load_n(&type->tp_flags, __ATOMIC_ACQUIRE) & Py_TPFLAGS_VALID_VERSION_TAG)) return 0;
+    return version_tag(type);
 }
 
 // The function types of the binding layer: what it binds as methods and
@@ -26,8 +32,9 @@ bool is_binding_function(PyObject *attribute) noexcept {
 }  // namespace
 
 MethodAnswer PythonOperation::cached(PyTypeObject *type) const noexcept {
-    if (index_ >= class_answers::max_operations) return MethodAnswer::unknown;
-    return class_answers::load(type, index_);
+    unsigned int tag = version_tag(type);
+    if (tag == 0 || index_ >= class_answers::max_operations) return MethodAnswer::unknown;
+    return class_answers::load(type, tag, index_);
 }
 
 bool PythonOperation::resolve(PyTypeObject *type) {
