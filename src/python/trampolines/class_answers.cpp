@@ -160,6 +160,22 @@ Entry *find_current(PyTypeObject *type) noexcept {
     return table ? table->find(type) : nullptr;
 }
 
+// The entry of a class that has none, or null if none can be made.
+Entry *add_class(PyTypeObject *type) noexcept {
+    Writers &state = writers();
+    // Watching may run a collection, and with it finalisers that reach this
+    // store again: the table is taken only afterwards.
+    if (!watch(state, type)) return nullptr;
+    if (Entry *entry = find_current(type)) return entry;
+    try {
+        Entry *entry = &table_with_room(state)->add(type);
+        ++state.classes;
+        return entry;
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
 PyObject *forget_class(PyObject *, PyObject *reference) {
     Writers &state = writers();
     auto watched = state.watches.find(reference);
@@ -186,22 +202,9 @@ MethodAnswer load(PyTypeObject *type, unsigned int tag, std::size_t operation) n
 }
 
 void store(PyTypeObject *type, unsigned int tag, std::size_t operation, MethodAnswer answer) noexcept {
-    Writers &state = writers();
     Entry *entry = find_current(type);
-    if (!entry) {
-        // Watching may run a collection, and with it finalisers that reach
-        // this store again: the table is taken only afterwards.
-        if (!watch(state, type)) return;
-        entry = find_current(type);
-    }
-    if (!entry) {
-        try {
-            entry = &table_with_room(state)->add(type);
-        } catch (const std::bad_alloc &) {
-            return;
-        }
-        ++state.classes;
-    }
+    if (!entry) entry = add_class(type);
+    if (!entry) return;
     std::atomic<uint64_t> &word = entry->words[operation / operations_per_word];
     uint64_t stored = word.load(std::memory_order_relaxed);
     uint64_t answers = tag_of(stored) == tag ? stored & 0xFFFFFFFFu : 0;  // those of another tag are stale
