@@ -366,10 +366,11 @@ private:
     }
 
     // encode [constraint, container, context] (container "scratch" or
-    // "scratch_formula": a native container made for the call): context "none" passes no state,
-    // "fresh" a new state of the probe, "kept" the state the last encode
-    // returned. The result tells what came back: "none", "same" (the state
-    // passed in) or "other"; the probe keeps it for the next "kept".
+    // "scratch_formula": a native container made for the call): context
+    // "none" passes no state, "fresh" a new state of the probe, "kept" the
+    // state the last encode returned. The result tells what came back:
+    // "none", "same" (the state passed in) or "other"; the probe keeps it for
+    // the next "kept".
     Result encoder(Plugin& p, const std::string& op, const Args& a) {
         auto* e = dynamic_cast<PbToCnfEncoder*>(&p);
         if (!e || op != "encode") return std::nullopt;
