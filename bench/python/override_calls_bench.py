@@ -10,13 +10,19 @@ plain Python loop that calls the same method with the same arguments, and
 beside the same driver feeding a native object (what the driver costs by
 itself). Times are per call and the median of the rounds; a ratio is taken
 round by round, then the median. The digests cover what the Python methods
-received, so that two builds can be compared for equal behaviour. Last, the
+received, so that two builds can be compared for equal behaviour. Then the
 same for an override that assigns to its own class, with the memory its
-native calls kept.
+native calls kept. Last, two solves at once, each on its own thread, whose
+solvers call an optional `decide` that their propagators' classes do not
+define (so that it needs no interpreter lock), beside one solve alone; the
+two classes have version tags equal modulo 8, so that answers kept in a small
+table indexed by tag would share a place.
 
-The fixture plug-ins of the test build must be on the search path:
+The fixture plug-ins of the test build must be on the search path, and its
+helper modules on the module path for the last part:
 
     KORVANEL_PLUGINS_PATH=$PWD/build/main/tests/plugins/good \\
+    PYTHONPATH=$PWD/build/main/tests/python/helpers \\
         .venv/bin/python bench/python/override_calls_bench.py [--rounds 5]
 """
 import argparse
@@ -25,6 +31,7 @@ import hashlib
 import os
 import statistics
 import tempfile
+import threading
 import time
 
 import _korvanel_ext as k
@@ -270,6 +277,54 @@ def bench_class_attribute(rounds):
     print(f"  memory kept by {rounds * BATCHES * BATCH:,} native calls: {kept:.1f} MiB")
 
 
+def tags_sharing_a_slot(base, slots=8):
+    """Two new subclasses of `base` whose version tags are equal modulo `slots`."""
+    import _type_version_tags as tags
+
+    by_slot = {}
+    for i in range(1000):
+        cls = type(f"Undecided{i}", (base,), {})
+        getattr(cls, "decide")  # the look-up gives the class its tag
+        tag, valid = tags.version_tag(cls)
+        if valid and tag % slots in by_slot:
+            return by_slot[tag % slots], cls
+        by_slot.setdefault(tag % slots, cls)
+    raise RuntimeError("no two classes with tags in one slot")
+
+
+def bench_parallel_solves(rounds):
+    try:
+        classes = tags_sharing_a_slot(Listener)
+    except ImportError:
+        print("\nTwo solves at once: skipped (the helper modules of the tests are not on PYTHONPATH)")
+        return
+    probes = []
+    for cls in classes:
+        probe = k.SatSolver.from_name("probe")
+        probe.set("target", cls())
+        probe.set("queue", ["decide"])
+        probe.set("repeat", CALLBACKS)
+        probe.set("on_thread", True)
+        probe.solve()  # looks the method up
+        probes.append(probe)
+
+    def both():
+        threads = [threading.Thread(target=probe.solve) for probe in probes]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+
+    times = measure({"one solve: probe -> decide without a Python method": probes[0].solve,
+                     "two solves at once, on two threads": both}, rounds)
+    report("Optional Propagator.decide without a Python method, lock released, per solve", CALLBACKS, times, {
+        "two solves at once, to one solve (wall time)": (["two solves at once, on two threads"],
+                                                         ["one solve: probe -> decide without a Python method"]),
+    })
+    for probe in probes:
+        probe.set("call", ["release"])
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rounds", type=int, default=5)
@@ -284,6 +339,7 @@ def main():
     bench_load_cnf(rounds)
     bench_propagator(rounds)
     bench_class_attribute(rounds)
+    bench_parallel_solves(rounds)
 
 
 if __name__ == "__main__":

@@ -78,15 +78,16 @@ def run_python(plugin_env):
     the helpers `outcome(fn)` ([exception name, text] or ["ok", result]) and
     `out(**results)`; it can import the helper modules of this folder. With
     `stderr=True` the result also holds the standard error text as "stderr".
+    A script that runs longer than `timeout` seconds fails the test.
     """
 
-    def run(script, env=None, stderr=False, **values):
+    def run(script, env=None, stderr=False, timeout=120, **values):
         completed = subprocess.run(
             [sys.executable, "-c", _PRELUDE + textwrap.dedent(script), json.dumps(values)],
             env=env or plugin_env,
             capture_output=True,
             text=True,
-            timeout=120,
+            timeout=timeout,
         )
         assert completed.returncode == 0, completed.stderr
         result = json.loads(completed.stdout.strip().splitlines()[-1])

@@ -8,14 +8,23 @@ import pytest
 import _korvanel_ext as k
 
 
-def fixture_path(name):
+def _built(*parts):
     build = os.environ.get("KORVANEL_TEST_BUILD_DIR")
     if not build:
         pytest.skip("KORVANEL_TEST_BUILD_DIR is not set")
-    path = pathlib.Path(build) / "tests" / "plugins" / "good" / name
+    path = pathlib.Path(build, "tests", *parts)
     if not path.exists():
-        pytest.skip(f"fixture plug-in {path} is not built")
+        pytest.skip(f"{path} is not built")
     return str(path)
+
+
+def fixture_path(name):
+    return _built("plugins", "good", name)
+
+
+def helpers_path():
+    """The folder of the helper extension modules of the tests."""
+    return _built("python", "helpers")
 
 
 def load_probe():

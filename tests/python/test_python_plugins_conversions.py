@@ -215,6 +215,51 @@ def test_a_container_kept_after_the_call_is_suspended(probe):
             kept[-1].max_var()
 
 
+def test_containers_lent_at_one_address_are_new_objects_each_time(probe):
+    """The probe builds its scratch containers, a CnfFormula or a container of
+    another class, one after the other in the same memory."""
+    kept, seen = [], []
+
+    class Decoder(k.CnfToPbDecoder):
+        def decode(self, container, target_lits):
+            container.add_clause(target_lits)
+            formula = self.kind == "scratch_formula"
+            seen.append((type(container).__name__, container.clauses() if formula else container.max_var()))
+            kept.append(container)
+            return []
+
+    kinds = ["scratch_formula", "scratch", "scratch_formula", "scratch", "scratch"]
+    for i, kind in enumerate(kinds):
+        decoder = Decoder()
+        decoder.kind = kind
+        call(probe, decoder, "decode", kind, [i + 1])
+    assert seen == [("CnfFormula", [[1]]), ("ClauseContainer", 0), ("CnfFormula", [[3]]), ("ClauseContainer", 0),
+                    ("ClauseContainer", 0)]
+    assert len(set(map(id, kept))) == len(kinds)
+    for container in kept:
+        with pytest.warns(RuntimeWarning), pytest.raises(TypeError):
+            container.max_var()
+
+
+def test_a_lent_container_kept_by_native_code_fails_clearly_after_the_call(run_python):
+    """The Python method hands the container it was lent to another native
+    object, which uses it after the call, when the container is gone."""
+    r = run_python("""
+from python_plugin_support import call, load_probe
+
+holder = load_probe()
+
+class Decoder(k.CnfToPbDecoder):
+    def decode(self, container, target_lits):
+        holder.set("target", container)
+        return []
+
+call(load_probe(), Decoder(), "decode", "scratch", [1])
+out(after=outcome(lambda: holder.set("call", ["add_clause", [1]])))
+""")
+    assert r["after"] == ["RuntimeError", "An object lent to a Python method is used after the call ended"]
+
+
 def test_context_state_round_trip(probe):
     class Encoder(k.PbToCnfEncoder):
         def __init__(self):

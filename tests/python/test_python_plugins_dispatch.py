@@ -5,7 +5,7 @@ import weakref
 import pytest
 
 import _korvanel_ext as k
-from python_plugin_support import call, implement, load_probe
+from python_plugin_support import call, helpers_path, implement, load_probe
 
 
 @pytest.fixture(scope="module")
@@ -146,6 +146,75 @@ def test_answers_follow_each_of_many_classes_and_their_changes(probe):
             classes[i].num_clauses = lambda self, i=i: 100 + i
         expected[i] = None if i % 2 else 100 + i
     assert answers() == expected and answers() == expected
+
+
+def test_answers_of_freed_classes_are_dropped(run_python):
+    """Classes made and dropped one after the other, each called from native
+    code: what is kept for them does not pile up, and a class made at the
+    address of a freed one does not inherit its answers."""
+    r = run_python("""
+import gc
+from python_plugin_support import call, load_probe
+
+def resident_kib():
+    with open("/proc/self/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))
+
+probe = load_probe()
+
+def round(count):
+    wrong, addresses = 0, set()
+    for i in range(count):
+        defined = i % 3 == 0
+        cls = type("C", (k.ClauseContainer,), {"num_clauses": lambda self: 1} if defined else {})
+        try:
+            answer = call(probe, cls(), "num_clauses")
+        except k.UnsupportedMethodException:
+            answer = None
+        wrong += answer != (1 if defined else None)
+        addresses.add(id(cls))
+        probe.set("call", ["release"])
+        del cls
+        gc.collect(0)
+    return wrong, count - len(addresses)
+
+round(2000)
+before = resident_kib()
+wrong, reused = round(20000)
+out(wrong=wrong, reused=reused, growth_mib=(resident_kib() - before) // 1024)
+""")
+    assert r["wrong"] == 0 and r["reused"] > 1000, r
+    assert r["growth_mib"] <= 4, r
+
+
+def test_methods_are_seen_after_the_interpreter_runs_out_of_version_tags(run_python):
+    """The last version tag goes to a class whose base has none: the class
+    keeps it without it being valid, and later changes leave it in place."""
+    r = run_python("""
+sys.path.insert(0, V["helpers"])
+import _type_version_tags as tags
+from python_plugin_support import call, load_probe
+
+class Base(k.ClauseContainer):
+    pass
+
+class Last(Base):
+    pass
+
+obj, probe = Last(), load_probe()
+num_clauses = lambda: outcome(lambda: call(probe, obj, "num_clauses"))
+tags.leave(1)
+Base.changed = True  # Base and Last lose their tags
+before = num_clauses()
+tag = tags.version_tag(Last)
+Last.num_clauses = lambda self: 4
+added = [num_clauses(), obj.num_clauses()]
+del Last.num_clauses
+out(before=before, tag=tag, added=added, removed=num_clauses())
+""", helpers=helpers_path())
+    unsupported = ["UnsupportedMethodException", "Not implemented (num_clauses)"]
+    assert r["tag"] == [2**32 - 1, False]
+    assert r == {"before": unsupported, "tag": r["tag"], "added": [["ok", 4], 4], "removed": unsupported}
 
 
 def test_overrides_that_change_their_own_class_keep_no_memory(run_python):

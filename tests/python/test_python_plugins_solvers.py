@@ -129,6 +129,65 @@ out(answers=[first, second], head=results[:6], count=len(results), models=models
                  "models": 201, "foreign": True, "released": True}
 
 
+def test_calls_reach_the_class_the_object_has_when_they_run(run_python):
+    """A native thread calls the propagator while the main thread gives the
+    object a new class again and again and collects the old ones."""
+    r = run_python(_SUPPORT + """
+class Counter(Enumerator):
+    def on_backtrack(self, new_level):
+        self.backtracks += 1
+
+def replace_classes(rounds):
+    obj = Counter()
+    obj.backtracks = 0
+    probe = load_probe()
+    probe.set("target", obj)
+    probe.set("queue", ["on_backtrack", 0])
+    probe.set("repeat", 20000)
+    probe.set("on_thread", True)
+    answer = []
+    solving = threading.Thread(target=lambda: answer.append(outcome(probe.solve)))
+    solving.start()
+    for _ in range(rounds):
+        obj.__class__ = type("Fresh", (Counter,), {})
+        gc.collect()
+    solving.join()
+    return [answer[0], obj.backtracks]
+
+out(runs=[replace_classes(300) for _ in range(2)])
+""")
+    assert r["runs"] == [[["ok", True], 20000]] * 2
+
+
+def test_optional_calls_without_a_method_never_wait_for_the_lock(run_python):
+    """Many classes in use, and more made and dropped meanwhile: each object's
+    `decide` is called from a native thread while the calling thread keeps the
+    interpreter lock and waits for it, so a call that took the lock would never
+    end (the script then runs into its time limit)."""
+    r = run_python(_SUPPORT + """
+def undecided(name):
+    return type(name, (Enumerator,), {})()
+
+def run_decide(probe, target):
+    probe.set("target", target)
+    probe.set("queue", ["decide"])
+    probe.set("repeat", 50)
+    probe.set("run_queue", True)  # looks the method up, with the lock held
+
+probes = [load_probe() for _ in range(12)]
+for i, probe in enumerate(probes):
+    run_decide(probe, undecided(f"Undecided{i}"))
+    for j in range(10):
+        run_decide(load_probe(), undecided(f"Dropped{j}"))
+        gc.collect()
+for probe in probes:
+    probe.set("on_thread", True)
+    probe.set("run_queue", True)
+out(results=[sorted(set(probe.get("results"))) for probe in probes])
+""", timeout=30)
+    assert r["results"] == [[0]] * 12
+
+
 _THREADED_CASE = _SUPPORT + """
 propagator = Enumerator()
 solver = tiny_cdcl([[1, 2, 3, 4, 5]])

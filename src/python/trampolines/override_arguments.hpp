@@ -11,6 +11,7 @@
 #include <nanobind/stl/unique_ptr.h>
 #include <nanobind/stl/variant.h>
 
+#include "python/trampolines/lent_container.hpp"
 #include "python/value_caster.hpp"
 
 #include <cstdint>
@@ -21,7 +22,7 @@
 namespace korvanel_python {
 
 // A native object lent to the Python method for the call: Python receives the
-// object itself (its own Python object if it has one), never a copy.
+// object itself, never a copy (see LentContainer).
 template <class T>
 struct Borrowed {
     T &object;
@@ -32,41 +33,8 @@ Borrowed<T> borrowed(T &object) {
     return Borrowed<T>{object};
 }
 
-// The Python side of a lent object. A Python object made for the call refers
-// to the native object without owning it; if Python still holds it after the
-// call, it is suspended (every use raises TypeError) until the same native
-// object is lent again, so that it never reaches an object that may be gone.
-class LentObject {
-public:
-    template <class T>
-    explicit LentObject(T &object) {
-        nanobind::object existing = nanobind::find(object);
-        made_here_ = !existing.is_valid() || is_suspended(existing);
-        python_ = nanobind::cast(&object, nanobind::rv_policy::reference);
-        if (made_here_) nanobind::inst_set_state(python_, true, false);
-    }
-    LentObject(LentObject &&) = default;
-    LentObject &operator=(LentObject &&) = delete;
-    ~LentObject() {
-        if (made_here_ && python_.is_valid() && Py_REFCNT(python_.ptr()) > 1)
-            nanobind::inst_set_state(python_, false, false);
-    }
-
-    nanobind::handle python() const { return python_; }
-
-private:
-    static bool is_suspended(nanobind::handle python) {
-        auto [ready, owned] = nanobind::inst_state(python);
-        return !ready && !owned;
-    }
-
-    nanobind::object python_;
-    bool made_here_ = false;
-};
-
-template <class T>
-LentObject argument_to_python(Borrowed<T> argument) {
-    return LentObject(argument.object);
+inline LentContainer argument_to_python(Borrowed<Korvanel::ClauseContainer> argument) {
+    return LentContainer(argument.object);
 }
 
 // A list of ints made for one call, in order. A small list that the Python
@@ -103,7 +71,7 @@ auto argument_to_python(T &&argument) {
 }
 
 inline nanobind::handle python_argument(const nanobind::object &argument) { return argument; }
-inline nanobind::handle python_argument(const LentObject &argument) { return argument.python(); }
+inline nanobind::handle python_argument(const LentContainer &argument) { return argument.python(); }
 inline nanobind::handle python_argument(const LiteralList &argument) { return argument.python(); }
 
 }  // namespace korvanel_python

@@ -17,20 +17,22 @@ bool thread_holds_lock() noexcept { return _PyThreadState_UncheckedGet() != null
 
 OverrideCall::OverrideCall(PyObject *self, PythonOperation &operation, bool required)
     : self_(self), operation_(operation) {
-    PyTypeObject *type = Py_TYPE(self);
-    MethodAnswer answer = operation.cached(type);
     if (!thread_holds_lock()) {
-        if (!required && answer == MethodAnswer::absent) return;
+        // Without the lock the object's class may be replaced (and freed) at
+        // any moment: only the answer that an optional operation has no
+        // Python method is taken from it.
+        if (!required && operation.cached(Py_TYPE(self)) == MethodAnswer::absent) return;
         lock_.emplace();
         if (!*lock_) {  // the interpreter is gone
             lock_.reset();
             if (required)
                 nb::raise("nanobind::detail::trampoline_enter('%s::%s()'): the Python interpreter is shutting down!",
-                          type->tp_name, operation.name());
+                          Py_TYPE(self)->tp_name, operation.name());
             return;
         }
-        answer = operation.cached(type);  // the class may have changed while the lock was taken
     }
+    PyTypeObject *type = Py_TYPE(self);  // with the lock held: the class the object has for this call
+    MethodAnswer answer = operation.cached(type);
     bool present = answer == MethodAnswer::present || (answer == MethodAnswer::unknown && operation.resolve(type));
     const OverrideCall *&current = innermost;
     bool reentered = present && current && current->self_ == self && &current->operation_ == &operation;

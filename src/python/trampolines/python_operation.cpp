@@ -6,14 +6,19 @@ namespace korvanel_python {
 
 namespace {
 
-// Version tags are never reused, so a tag names one class in one state; 0
-// means that the class has none (the answer is then searched every time).
+// The class's version tag, 0 for none. Version tags are never reused, so a
+// tag that was valid when an answer was stored names one class in one state.
 unsigned int version_tag(PyTypeObject *type) noexcept {
     return __atomic_load_n(&type->tp_version_tag, __ATOMIC_ACQUIRE);
 }
 
-uint64_t encode(unsigned int tag, MethodAnswer answer) noexcept {
-    return (static_cast<uint64_t>(tag) << 2) | static_cast<uint64_t>(answer);
+// The class's tag if the interpreter keeps it up to date, else 0. Once the
+// interpreter has run out of tags, a class can keep one without the valid
+// flag, and then changes of the class no longer replace it: answers are
+// stored only under valid tags, so such a tag never finds one.
+unsigned int valid_version_tag(PyTypeObject *type) noexcept {
+    if (!(__atomic_load_n(&type->tp_flags, __ATOMIC_ACQUIRE) & Py_TPFLAGS_VALID_VERSION_TAG)) return 0;
+    return version_tag(type);
 }
 
 // The function types of the binding layer: what it binds as methods and
@@ -28,10 +33,8 @@ bool is_binding_function(PyObject *attribute) noexcept {
 
 MethodAnswer PythonOperation::cached(PyTypeObject *type) const noexcept {
     unsigned int tag = version_tag(type);
-    if (tag == 0) return MethodAnswer::unknown;
-    uint64_t entry = answers_[tag & (answer_slots - 1)].load(std::memory_order_acquire);
-    if ((entry >> 2) != tag) return MethodAnswer::unknown;
-    return static_cast<MethodAnswer>(entry & 3);
+    if (tag == 0 || index_ >= class_answers::max_operations) return MethodAnswer::unknown;
+    return class_answers::load(type, tag, index_);
 }
 
 bool PythonOperation::resolve(PyTypeObject *type) {
@@ -39,13 +42,11 @@ bool PythonOperation::resolve(PyTypeObject *type) {
         python_name_ = PyUnicode_InternFromString(name_);  // kept for the life of the process
         if (!python_name_) throw nanobind::python_error();
     }
-    PyUnstable_Type_AssignVersionTag(type);
-    unsigned int tag = version_tag(type);
+    unsigned int tag = PyUnstable_Type_AssignVersionTag(type) ? valid_version_tag(type) : 0;
     PyObject *attribute = _PyType_Lookup(type, python_name_);  // borrowed; sets no error
     bool present = attribute && !is_binding_function(attribute);
-    if (tag != 0 && version_tag(type) == tag)
-        answers_[tag & (answer_slots - 1)].store(encode(tag, present ? MethodAnswer::present : MethodAnswer::absent),
-                                                 std::memory_order_release);
+    if (tag != 0 && index_ < class_answers::max_operations && valid_version_tag(type) == tag)
+        class_answers::store(type, tag, index_, present ? MethodAnswer::present : MethodAnswer::absent);
     return present;
 }
 

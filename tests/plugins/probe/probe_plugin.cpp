@@ -4,8 +4,9 @@
 //   set("target", obj)           the object to call (kept until "release")
 //   set("call", [op, args...])   calls now, on the caller's thread
 //   set("queue", [op, args...])  calls later, during solve()
-//   set("run_queue", true)       runs the queue now, on the caller's thread
-//   set("on_thread", bool)       solve() runs the queue on a new thread
+//   set("run_queue", true)       runs the queue now
+//   set("on_thread", bool)       solve() and run_queue run the queue on a new
+//                                thread, which the caller waits for
 //   set("repeat", n)             the queue runs n times
 //   get("result")                the result of the last call
 //   get("results")               the results of the last solve(), in order
@@ -15,9 +16,12 @@
 // range is its decimal text, a clone is the cloned object itself. As
 // arguments, "special" is a special weight that is no member, and a name of
 // set/get given as a list of numbers is those bytes.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -136,15 +140,24 @@ Value owned(T* created) {
 // A context state made by the probe, to send through an encoder.
 struct ProbeState : PbToCnfEncoder::ContextState {};
 
-// A container that only native code knows, alive for one encode or decode
-// (the container argument "scratch").
+// Containers that only native code knows, alive for one encode or decode (the
+// container arguments "scratch" and "scratch_formula", a CnfFormula). Each is
+// built in the same memory, so that they all have one address.
 using ScratchContainer = korvanel_test::DropsClauses<ClauseContainer>;
+alignas(std::max_align_t) unsigned char scratchMemory[std::max(sizeof(ScratchContainer), sizeof(CnfFormula))];
+
+template <class Container, class Call>
+auto with_scratch(Call&& call) {
+    std::unique_ptr<Container, void (*)(Container*)> scratch(new (scratchMemory) Container(),
+                                                             [](Container* c) { c->~Container(); });
+    return call(static_cast<ClauseContainer&>(*scratch));
+}
 
 template <class Call>
 auto with_container(const Value& container, Call&& call) {
-    if (auto* text = std::get_if<std::string>(&container); text && *text == "scratch") {
-        ScratchContainer scratch;
-        return call(static_cast<ClauseContainer&>(scratch));
+    if (auto* text = std::get_if<std::string>(&container)) {
+        if (*text == "scratch") return with_scratch<ScratchContainer>(call);
+        if (*text == "scratch_formula") return with_scratch<CnfFormula>(call);
     }
     return call(*as<ClauseContainer>(container));
 }
@@ -158,7 +171,7 @@ public:
         else if (name == "queue") queue_.push_back(std::get<std::vector<Value>>(value));
         else if (name == "on_thread") onThread_ = std::get<bool>(value);
         else if (name == "repeat") repeat_ = std::get<int64_t>(value);
-        else if (name == "run_queue") runQueue();
+        else if (name == "run_queue") onThread_ ? runQueueOnThread() : runQueue();
         else SatSolver::set(name, value);
     }
     Value get(const std::string& name) override {
@@ -167,20 +180,7 @@ public:
         return SatSolver::get(name);
     }
     std::optional<bool> solve(const std::vector<int64_t>&, const SolvingBudget&) override {
-        if (!onThread_) {
-            runQueue();
-            return true;
-        }
-        std::exception_ptr failure;
-        std::thread worker([&] {
-            try {
-                runQueue();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        worker.join();
-        if (failure) std::rethrow_exception(failure);
+        onThread_ ? runQueueOnThread() : runQueue();
         return true;
     }
     std::vector<int64_t> model() override { return {}; }
@@ -191,6 +191,20 @@ private:
         results_.clear();
         for (int64_t round = 0; round < repeat_; ++round)
             for (const Args& call : queue_) results_.push_back(run(call));
+    }
+
+    // The same on a new thread, waited for; its failure is rethrown here.
+    void runQueueOnThread() {
+        std::exception_ptr failure;
+        std::thread worker([&] {
+            try {
+                runQueue();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        worker.join();
+        if (failure) std::rethrow_exception(failure);
     }
 
     Value run(const Args& call) {
@@ -351,11 +365,12 @@ private:
         return std::nullopt;
     }
 
-    // encode [constraint, container, context] (container "scratch": a native
-    // container made for the call): context "none" passes no state,
-    // "fresh" a new state of the probe, "kept" the state the last encode
-    // returned. The result tells what came back: "none", "same" (the state
-    // passed in) or "other"; the probe keeps it for the next "kept".
+    // encode [constraint, container, context] (container "scratch" or
+    // "scratch_formula": a native container made for the call): context
+    // "none" passes no state, "fresh" a new state of the probe, "kept" the
+    // state the last encode returned. The result tells what came back:
+    // "none", "same" (the state passed in) or "other"; the probe keeps it for
+    // the next "kept".
     Result encoder(Plugin& p, const std::string& op, const Args& a) {
         auto* e = dynamic_cast<PbToCnfEncoder*>(&p);
         if (!e || op != "encode") return std::nullopt;
