@@ -21,13 +21,22 @@ constexpr int kNameAttempts = 100;
 // enough for the file system.
 constexpr std::size_t kKeptNameBytes = 200;
 
+// Whether the link `path` lies in /proc, where links name open files rather
+// than paths (/dev/stdout leads to /proc/self/fd/1).
+bool isProcessLink(const fs::path& path) {
+    std::error_code error;
+    const std::string folder = fs::canonical(path.parent_path().empty() ? "." : path.parent_path(), error).string();
+    return error || folder == "/proc" || folder.rfind("/proc/", 0) == 0;
+}
+
 // What `path` names once its symbolic links are followed, each relative to
-// its own folder; nothing when a link cannot be read or the chain is too long.
+// its own folder; nothing when a link cannot be read, lies in /proc, or the
+// chain is too long.
 std::optional<fs::path> followLinks(fs::path path) {
     for (int hops = 0;; ++hops) {
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-        if (hops == kMaxLinkHops) return std::nullopt;
+        if (hops == kMaxLinkHops || isProcessLink(path)) return std::nullopt;
         std::error_code error;
         const fs::path next = fs::read_symlink(path, error);
         if (error) return std::nullopt;

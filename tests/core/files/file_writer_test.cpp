@@ -140,11 +140,28 @@ TEST(FileWriterPlacement, SymbolicLinksAreFollowedAndStay) {
     EXPECT_EQ(entries(sub), std::vector<std::string>{"link"});
 }
 
-TEST(FileWriterPlacement, DevicesAreWrittenInPlace) {
+// /dev/stdout and /dev/fd/N name a file that is open, maybe at another name.
+TEST(FileWriterPlacement, DevicesAndOpenFilesAreWrittenInPlace) {
     FileWriter writer("/dev/null", CompressionFormat::XZ);
     writer.write("1 0\n", 4);
     writer.close();
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    TempDir dir;
+    writeBytes(dir / "redirected", "old\n");
+    const UniqueFd open(::open((dir / "redirected").c_str(), O_RDONLY));
+    struct stat before {};
+    ASSERT_EQ(::fstat(open.get(), &before), 0);
+    {
+        FileWriter through("/dev/fd/" + std::to_string(open.get()));
+        through.write("2 0\n", 4);
+        through.close();
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat((dir / "redirected").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(readBytes(dir / "redirected"), "2 0\n");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"redirected"});
 }
 
 // A FIFO with a reader that keeps everything it reads.
