@@ -7,6 +7,8 @@ import bz2
 import gzip
 import lzma
 import os
+import re
+import subprocess
 import threading
 import time
 import zlib
@@ -366,3 +368,246 @@ def test_wcnf_blank_lines_and_weights(tmp_path, content, strict, expected):
     except (ValueError, RuntimeError) as error:
         result = [type(error).__name__, str(error)]
     assert result == expected
+
+
+_WRITE_HELPERS = """
+import os, signal, tempfile, threading, time
+signal.alarm(60)
+folder = tempfile.mkdtemp()
+
+def listing():
+    return sorted(os.listdir(folder))
+
+def weighted(count):
+    # A revised WCNF of `count` soft clauses over distinct literals, as a prefix of it would read.
+    path = os.path.join(folder, "source")
+    with open(path, "wb") as source:
+        source.write(b"".join(b"%d %d -%d %d 0\\n" % (i % 7 + 1, i + 10**5, i + 2 * 10**5, i + 3 * 10**5)
+                              for i in range(count)))
+    formula = k.WcnfFormula()
+    k.load_wcnf(path, formula)
+    os.remove(path)
+    return formula
+
+def read_back(path):
+    formula = k.WcnfFormula()
+    k.load_wcnf(path, formula)
+    return [formula.hard_clauses(), formula.soft_clauses()]
+
+small = k.WcnfFormula()
+small.add_clause([1, -2])
+small.add_clause([3], 4)
+"""
+
+
+def test_a_write_ended_by_ctrl_c_leaves_the_earlier_file_or_none(run_python):
+    r = run_python(
+        _WRITE_HELPERS
+        + """
+big = weighted(1500000)
+results = {}
+for compression in ["GZIP", "BZIP2", "XZ", "ZSTD"]:
+    kept, fresh = os.path.join(folder, "kept.wcnf"), os.path.join(folder, "fresh.wcnf")
+    k.write_wcnf(small, kept)
+    outcomes = []
+    for target in (kept, fresh):
+        threading.Timer(0.02, lambda: os.kill(os.getpid(), signal.SIGINT)).start()
+        outcomes.append(outcome(lambda: k.write_wcnf(big, target, k.CompressionFormat[compression]))[0])
+    results[compression] = [outcomes, read_back(kept), listing()]
+    os.remove(kept)
+out(**results)
+"""
+    )
+    for compression, (outcomes, kept, names) in r.items():
+        assert outcomes == ["KeyboardInterrupt", "KeyboardInterrupt"], compression
+        assert kept == [[[1, -2]], [[4, [3]]]], compression
+        assert names == ["kept.wcnf"], compression
+
+
+@pytest.mark.parametrize("compression", ["NONE", "GZIP"])
+def test_a_failed_write_leaves_the_earlier_file_or_none(run_python, compression):
+    r = run_python(
+        _WRITE_HELPERS
+        + """
+import resource
+big = weighted(200000)
+kept, fresh = os.path.join(folder, "kept.wcnf"), os.path.join(folder, "fresh.wcnf")
+k.write_wcnf(small, kept)
+signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, resource.RLIM_INFINITY))  # writes beyond 1 MiB fail
+results = [outcome(lambda: k.write_wcnf(big, target, k.CompressionFormat[V["compression"]])) for target in (kept, fresh)]
+out(results=results, kept=read_back(kept), names=listing())
+""",
+        compression=compression,
+    )
+    for name, message in r["results"]:
+        assert name == "RuntimeError" and message.startswith("Error writing '") and "File too large" in message
+    assert r["kept"] == [[[1, -2]], [[4, [3]]]]
+    assert r["names"] == ["kept.wcnf"]
+
+
+def test_ctrl_c_leaves_a_fifo_reader_a_truncated_stream(run_python):
+    r = run_python(
+        _FIFO_HELPERS
+        + _WRITE_HELPERS
+        + """
+big = weighted(1000000)
+results = {}
+for compression in ["GZIP", "BZIP2", "XZ", "ZSTD"]:
+    path = fifo(compression)
+    received = bytearray()
+    def read_all():
+        with open(path, "rb") as reader:
+            while chunk := reader.read(65536):
+                received.extend(chunk)
+    reader = threading.Thread(target=read_all)
+    reader.start()
+    interrupt_after(0.02)
+    written = outcome(lambda: k.write_wcnf(big, path, k.CompressionFormat[compression]))[0]
+    reader.join()
+    copy = os.path.join(folder, compression + ".copy")
+    with open(copy, "wb") as file:
+        file.write(received)
+    loaded = outcome(lambda: k.load_wcnf(copy, k.WcnfFormula(), False))
+    results[compression] = [written, loaded[0], str(loaded[1]).split(" data in ")[0]]
+out(**results)
+"""
+    )
+    for compression, result in r.items():
+        name = {"GZIP": "gzip", "BZIP2": "bzip2", "XZ": "xz", "ZSTD": "zstd"}[compression]
+        assert result == ["KeyboardInterrupt", "RuntimeError", f"Corrupt or truncated {name}"], compression
+
+
+def test_ctrl_c_ends_an_xz_write_while_its_encoder_works(run_python):
+    r = run_python(
+        _FIFO_HELPERS
+        + """
+import random
+random.seed(5)
+path = os.path.join(folder, "random.cnf")
+with open(path, "w") as source:
+    source.write("".join(f"{random.randint(1, 10**6)} -{random.randint(1, 10**6)} {random.randint(1, 10**6)} 0\\n"
+                         for _ in range(600000)))
+formula = k.CnfFormula()
+k.load_cnf(path, formula, False)
+before = threads()
+latencies = []
+for delay in (0.3, 0.8, 1.3):
+    sent = []
+    timer = threading.Timer(delay, lambda: (sent.append(time.monotonic()), os.kill(os.getpid(), signal.SIGINT)))
+    timer.start()
+    result = outcome(lambda: k.write_cnf(formula, path + ".xz", k.CompressionFormat.XZ))
+    latencies.append([result[0], round(time.monotonic() - sent[0], 2) if sent else None])
+    timer.join()
+out(latencies=latencies, extra_threads=threads_after(before))
+"""
+    )
+    for name, latency in r["latencies"]:
+        # Well above what is needed (a few tens of milliseconds), for loaded machines.
+        assert name == "KeyboardInterrupt" and latency < 1.0, r
+    assert r["extra_threads"] == 0
+
+
+def test_an_endless_weight_token_fails_at_once(run_python):
+    r = run_python(
+        _FIFO_HELPERS
+        + """
+def endless(name, chunk):
+    path = fifo(name)
+    def feed():
+        try:
+            with open(path, "wb") as writer:
+                while True:
+                    writer.write(chunk)
+        except BrokenPipeError:
+            pass
+    threading.Thread(target=feed, daemon=True).start()
+    return path
+
+results = {}
+for strict in (True, False):
+    results[f"zero {strict}"] = outcome(lambda: k.load_wcnf("/dev/zero", k.WcnfFormula(), strict))
+    for name, chunk in [("letters", b"a" * 4096), ("digits", b"1" * 4096), ("signs", b"-" * 4096)]:
+        results[f"{name} {strict}"] = outcome(lambda: k.load_wcnf(endless(f"{name}{strict}", chunk), k.WcnfFormula(), strict))
+out(**results)
+"""
+    )
+    shown = lambda text: ["ValueError", "Invalid weight " + text * 256 + "..."]
+    for strict in ("True", "False"):
+        assert r[f"zero {strict}"] == shown("\\x00")
+        assert r[f"letters {strict}"] == shown("a")
+        assert r[f"digits {strict}"] == ["IndexError", "stoull"]
+        assert r[f"signs {strict}"] == shown("-")
+
+
+def _named(tmp_path, name):
+    """A path below tmp_path whose last part is `name`, bytes that need not be UTF-8."""
+    return os.fsdecode(os.path.join(os.fsencode(tmp_path), name))
+
+
+def _truncated_gzip(path):
+    with open(path, "wb") as file:
+        file.write(gzip.compress(b"p cnf 1 1\n1 0\n" * 1000)[:30])
+
+
+@pytest.mark.parametrize(
+    "case, expected",
+    [
+        ("weight", ["ValueError", "Invalid weight \\xe9"]),
+        ("missing", ["FilesystemError", "Path does not exist"]),
+        ("corrupt", ["RuntimeError", "Corrupt or truncated gzip data in '"]),
+        ("unopenable", ["RuntimeError", "Cannot open '"]),
+        ("no parent", ["FilesystemError", "Parent directory does not exist"]),
+    ],
+)
+def test_messages_show_bytes_that_are_not_utf8_escaped(tmp_path, case, expected):
+    latin = _named(tmp_path, b"caf\xe9")
+    if case == "weight":
+        with open(latin, "wb") as file:
+            file.write(b"h 1 0\n\xe9 2 0\n")
+        call = lambda: k.load_wcnf(latin, k.WcnfFormula())
+    elif case == "missing":
+        call = lambda: k.load_cnf(latin, k.CnfFormula())
+    elif case == "corrupt":
+        _truncated_gzip(latin)
+        call = lambda: k.load_cnf(latin, k.CnfFormula())
+    elif case == "unopenable":
+        os.mkdir(latin)
+        call = lambda: k.write_cnf(k.CnfFormula(), latin)
+    else:
+        call = lambda: k.write_cnf(k.CnfFormula(), os.path.join(latin, "out.cnf"))
+    with pytest.raises(Exception) as raised:
+        call()
+    assert type(raised.value).__name__ == expected[0]
+    message = str(raised.value)
+    assert expected[1] in message
+    assert "caf\\xe9" in message or case == "weight"
+
+
+def _compressed(compression, text):
+    if compression == "gzip":
+        return gzip.compress(text)
+    if compression == "xz":
+        return lzma.compress(text, format=lzma.FORMAT_XZ)
+    return subprocess.run(["zstd", "-q", "-c"], input=text, capture_output=True, check=True).stdout
+
+
+# Wrong in every mode (no header, no weight), and long: the decoder hands over
+# much of it before it reaches the damage in the second half of the data.
+_WRONG_TEXT = b"".join(b"x %d %d 0\n" % (i * 7919 % 1000003, i) for i in range(1, 60000))
+
+
+@pytest.mark.parametrize("compression", ["gzip", "xz", "zstd"])
+@pytest.mark.parametrize("load, container", [(k.load_cnf, k.CnfFormula), (k.load_wcnf, k.WcnfFormula)])
+@pytest.mark.parametrize("strict", [True, False])
+def test_damage_found_after_wrong_text_is_what_is_reported(tmp_path, compression, load, container, strict):
+    path = tmp_path / "damaged"
+    data = _compressed(compression, _WRONG_TEXT)
+    for damaged in (data[: len(data) // 2], data[:300]):  # read on a thread, and on the caller's
+        path.write_bytes(damaged)
+        with pytest.raises(RuntimeError, match=rf"^Corrupt or truncated {compression} data in '{re.escape(str(path))}'"):
+            load(path, container(), strict)
+    # Undamaged, the text's own error stands.
+    path.write_bytes(data)
+    with pytest.raises((RuntimeError, ValueError), match="^(Missing header|Invalid character found|Invalid weight x)$"):
+        load(path, container(), strict)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace Korvanel::file_formats {
 
@@ -17,5 +18,8 @@ enum class CompressionFormat : std::int32_t {
 
 // Lower-case name used in messages ("gzip", "bzip2", "xz", "zstd", "plain").
 const char* compressionName(CompressionFormat format) noexcept;
+
+// The first bytes of data in a compressed format (empty for the others).
+std::string_view magicBytes(CompressionFormat format) noexcept;
 
 }  // namespace Korvanel::file_formats

@@ -188,4 +188,12 @@ void writeAll(const OpenFile& file, const char* data, std::size_t size,
     }
 }
 
+std::size_t writeWithoutWaiting(const OpenFile& file, const char* data, std::size_t size) noexcept {
+    SigpipeBlock block;
+    const ssize_t n = ::write(file.fd.get(), data, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EPIPE) block.consumeOwnSignal();
+    return 0;
+}
+
 }  // namespace Korvanel::file_formats::detail

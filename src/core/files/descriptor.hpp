@@ -75,4 +75,8 @@ std::size_t readSome(const OpenFile& file, char* data, std::size_t size,
 void writeAll(const OpenFile& file, const char* data, std::size_t size,
               const std::filesystem::path& path, const Wait& wait);
 
+// Writes what the file takes of the `size` bytes at once, never waiting; a
+// closed pipe is no SIGPIPE. Returns the number written (0 after an error).
+std::size_t writeWithoutWaiting(const OpenFile& file, const char* data, std::size_t size) noexcept;
+
 }  // namespace Korvanel::file_formats::detail

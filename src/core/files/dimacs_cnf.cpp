@@ -17,7 +17,7 @@ namespace {
 
 using detail::LineKind;
 
-[[noreturn]] void throwMissingHeader() { throw std::runtime_error("Missing header"); }
+[[noreturn]] void throwMissingHeader() { throw detail::TextError<std::runtime_error>("Missing header"); }
 
 class StrictCnfReader {
 public:

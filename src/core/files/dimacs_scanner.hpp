@@ -209,13 +209,19 @@ private:
 };
 
 // Reads all of `file` with a Reader over `container`, then lets the Reader
-// check what the end of the text leaves.
+// check what the end of the text leaves. Damage that the decoder finds
+// shortly after wrong text is reported instead of the text's error.
 template <typename Reader, typename Container>
 void readDimacs(file_formats::FileReader& file, Container& container, bool dropCarriageReturns) {
     TextBlocks blocks(file, dropCarriageReturns);
     Reader reader(container);
-    DimacsScanner<Reader>(reader).scanAll(blocks);
-    reader.finish();
+    try {
+        DimacsScanner<Reader>(reader).scanAll(blocks);
+        reader.finish();
+    } catch (const TextFault&) {
+        file.reportDamageAhead();
+        throw;
+    }
 }
 
 }  // namespace Korvanel::dimacs::detail

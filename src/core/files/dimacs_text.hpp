@@ -15,6 +15,17 @@
 
 namespace Korvanel::dimacs::detail {
 
+// Marks an error found in the text itself, as opposed to one of the
+// container or of the bytes under the text.
+struct TextFault {};
+
+// An error of the text, thrown as the standard error `Base`.
+template <typename Base>
+class TextError final : public Base, public TextFault {
+public:
+    using Base::Base;
+};
+
 [[noreturn]] void throwInvalidCharacter();
 [[noreturn]] void throwMissingFinalZero();
 

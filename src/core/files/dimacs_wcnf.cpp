@@ -62,7 +62,7 @@ public:
     void weightPiece(const char* begin, const char* end) { token_.feed(begin, end); }
 
     void weightEnd() {
-        weight_ = token_.value(Strict);
+        weight_ = token_.value();
         token_.reset();
         clauseStart_ = false;
     }
@@ -91,7 +91,7 @@ public:
 
 private:
     [[noreturn]] static void throwNotAHeader() {
-        throw std::runtime_error("content starts before the header");
+        throw detail::TextError<std::runtime_error>("content starts before the header");
     }
 
     WClauseContainer& container_;
@@ -102,7 +102,7 @@ private:
     bool headerForm_ = false;
     std::uint64_t headerVariables_ = 0;
     std::uint64_t headerClauses_ = 0;
-    detail::WeightToken token_{top_};  // a weight token that runs across blocks
+    detail::WeightToken token_{top_, Strict};  // a weight token that runs across blocks
     Weight weight_{std::in_place_index<0>, 0};
     bool clauseStart_ = true;
     Clause clause_;

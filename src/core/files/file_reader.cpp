@@ -27,24 +27,19 @@ constexpr std::size_t kSmallFirstBlock = 4096;
 // tiny files never release it.
 constexpr std::size_t kTextDecodedLocked = 64 * 1024;
 
-struct Magic {
-    CompressionFormat format;
-    std::size_t size;
-    unsigned char bytes[detail::RawInput::kHeadBytes];
-};
+// How much text past a text error is decoded to look for damage: more than
+// the largest check block the writer makes (xz: 6 MiB at preset 2).
+constexpr std::size_t kDamageLookahead = std::size_t{8} << 20;
 
-constexpr Magic kMagics[] = {
-    {CompressionFormat::GZIP, 2, {0x1F, 0x8B}},
-    {CompressionFormat::BZIP2, 3, {0x42, 0x5A, 0x68}},
-    {CompressionFormat::XZ, 6, {0xFD, 0x37, 0x7A, 0x58, 0x5A, 0x00}},
-    {CompressionFormat::ZSTD, 4, {0x28, 0xB5, 0x2F, 0xFD}},
-};
+// The formats in the order their first bytes are tested.
+constexpr CompressionFormat kDetected[] = {CompressionFormat::GZIP, CompressionFormat::BZIP2,
+                                           CompressionFormat::XZ, CompressionFormat::ZSTD};
 
 CompressionFormat detect(const char* head, std::size_t size) {
-    for (const Magic& magic : kMagics) {
-        if (size >= magic.size && std::memcmp(head, magic.bytes, magic.size) == 0) {
-            return magic.format;
-        }
+    for (const CompressionFormat format : kDetected) {
+        const std::string_view magic = magicBytes(format);
+        static_assert(detail::RawInput::kHeadBytes >= 6);
+        if (size >= magic.size() && std::memcmp(head, magic.data(), magic.size()) == 0) return format;
     }
     return CompressionFormat::UNKNOWN;
 }
@@ -113,6 +108,15 @@ struct FileReader::Impl {
     Impl& operator=(const Impl&) = delete;
 
     bool isSmall() const { return !input.mayWait() && input.knownSize() <= kSmallFile; }
+
+    void reportDamageAhead() {
+        if (!isCompressed(format)) return;
+        for (std::size_t seen = 0; seen < kDamageLookahead;) {
+            const TextBlock block = text.take();
+            if (block.size == 0) return;
+            seen += block.size;
+        }
+    }
 
     void moveToHelperThread(const CallerHooks& hooks, int stopFd) {
         caller = &hooks;
@@ -194,6 +198,8 @@ std::size_t FileReader::read(char* data, std::size_t size) {
 TextBlock FileReader::nextBlock() { return impl().text.take(); }
 
 bool FileReader::isSmall() const { return impl().isSmall(); }
+
+void FileReader::reportDamageAhead() { impl().reportDamageAhead(); }
 
 void FileReader::moveToHelperThread(const CallerHooks& hooks, int stopFd) {
     impl().moveToHelperThread(hooks, stopFd);

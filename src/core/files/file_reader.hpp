@@ -50,6 +50,12 @@ public:
     // less than starting a thread would.
     bool isSmall() const;
 
+    // After the text read so far was found wrong: decodes up to a few
+    // megabytes of further text, dropping it, and throws the decoder's error
+    // if the compressed data is damaged there, since damage explains wrong
+    // text before it. Does nothing for plain text.
+    void reportDamageAhead();
+
     // From now on the reader is read on a helper thread: its waits run
     // `hooks` instead of the caller's and also end (StopRequested) once
     // `stopFd` becomes readable.

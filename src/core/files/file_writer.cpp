@@ -1,21 +1,20 @@
 #include "core/files/file_writer.hpp"
 
 #include "core/files/descriptor.hpp"
+#include "core/files/output_file.hpp"
+#include "core/files/xz_compressor.hpp"
 
 #include <boost/iostreams/categories.hpp>
 #include <boost/iostreams/filter/bzip2.hpp>
 #include <boost/iostreams/filter/gzip.hpp>
-#include <boost/iostreams/filter/lzma.hpp>
 #include <boost/iostreams/filter/zstd.hpp>
 #include <boost/iostreams/filtering_streambuf.hpp>
 
 #include <array>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 namespace Korvanel::file_formats {
 
@@ -69,6 +68,11 @@ struct FileWriter::Impl {
             return 0;
         }
 
+    public:
+        // Forgets what the buffer holds.
+        void drop() noexcept { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+
+    protected:
         std::streamsize xsputn(const char* data, std::streamsize size) override {
             const auto length = static_cast<std::size_t>(size);
             if (length < static_cast<std::size_t>(epptr() - pptr())) {
@@ -97,22 +101,21 @@ struct FileWriter::Impl {
         int_type overflow(int_type) override { throw std::logic_error("FileWriter is closed"); }
     };
 
-    // Boost sink over the descriptor.
+    // Boost sink over the descriptor. Once the write is abandoned, whatever
+    // a compressor still emits is dropped.
     struct Sink {
         using char_type = char;
         using category = io::sink_tag;
         Impl* owner;
         std::streamsize write(const char* data, std::streamsize size) {
-            owner->writeRaw(data, static_cast<std::size_t>(size));
+            if (!owner->abandoned) owner->writeRaw(data, static_cast<std::size_t>(size));
             return size;
         }
     };
 
-    Impl(const fs::path& filePath, CompressionFormat format, const CallerHooks& caller)
-        : path(filePath),
-          wait{&caller},
-          file(detail::openFile(filePath, O_WRONLY | O_CREAT | O_TRUNC, "writing", wait)) {
-        pushCompressor(format);
+    Impl(const fs::path& filePath, CompressionFormat compression, const CallerHooks& caller)
+        : path(filePath), format(compression), wait{&caller}, checkInterruption(caller), output(filePath, wait) {
+        pushCompressor(compression);
         stream.rdbuf(compressed ? static_cast<std::streambuf*>(&chain) : &plain);
         stream.exceptions(std::ios::badbit);
     }
@@ -120,11 +123,15 @@ struct FileWriter::Impl {
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
+    // Unwinding abandons the file; otherwise it is completed, quietly.
     ~Impl() {
+        if (std::uncaught_exceptions() > exceptionsAtStart) {
+            abandon();
+            return;
+        }
         try {
             close();
         } catch (...) {
-            // An unclosed writer completes its file quietly.
         }
     }
 
@@ -132,7 +139,9 @@ struct FileWriter::Impl {
         switch (format) {
             case CompressionFormat::GZIP: chain.push(io::gzip_compressor(), kChainBuffer); break;
             case CompressionFormat::BZIP2: chain.push(io::bzip2_compressor(), kChainBuffer); break;
-            case CompressionFormat::XZ: chain.push(io::lzma_compressor(), kChainBuffer); break;
+            case CompressionFormat::XZ:
+                chain.push(detail::XzCompressor(kChainBuffer, [this] { pause(); }), kChainBuffer);
+                break;
             case CompressionFormat::ZSTD: chain.push(io::zstd_compressor(), kChainBuffer); break;
             default: return;
         }
@@ -142,11 +151,23 @@ struct FileWriter::Impl {
 
     // The first failure of the file itself (an I/O error, or the caller's
     // interruption during a wait) ends all writing: every later write fails
-    // with it at once, so that closing after it never waits again.
+    // with it at once.
     void writeRaw(const char* data, std::size_t size) {
         if (sinkError) std::rethrow_exception(sinkError);
         try {
-            detail::writeAll(file, data, size, path, wait);
+            detail::writeAll(output.file(), data, size, path, wait);
+            sentAny = sentAny || size > 0;
+        } catch (...) {
+            sinkError = std::current_exception();
+            throw;
+        }
+    }
+
+    // Between steps of a compressor that may wait for its worker thread: the
+    // caller's interruption check, whose exception ends all writing.
+    void pause() {
+        try {
+            checkInterruption();
         } catch (...) {
             sinkError = std::current_exception();
             throw;
@@ -160,6 +181,8 @@ struct FileWriter::Impl {
         try {
             throw;
         } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const detail::FileError&) {
             throw;
         } catch (const std::exception& error) {
             throw std::runtime_error("Error writing " + detail::quoted(path) + ": " + error.what());
@@ -181,33 +204,49 @@ struct FileWriter::Impl {
     }
 
     void close() {
-        if (closed) return;
-        closed = true;
-        struct Detach {
-            Impl& owner;
-            ~Detach() { owner.stream.rdbuf(&owner.closedBuffer); }
-        } detach{*this};
+        if (finished) return;
         try {
             if (compressed) {
                 chain.pop();  // flushes, writes the compressor's trailer, drops the sink
             } else {
                 plain.flushBuffer();
             }
+            if (sinkError) std::rethrow_exception(sinkError);
+            output.commit();
         } catch (...) {
+            abandon();
             rethrowNamed();
         }
-        if (sinkError) std::rethrow_exception(sinkError);
-        if (const int error = file.fd.close(); error != 0) {
-            throw detail::FileError("Error closing " + detail::quoted(path) + ": " +
-                                    std::generic_category().message(error));
-        }
+        finished = true;
+        stream.rdbuf(&closedBuffer);
     }
 
+    // Stops the write without writing or waiting for anything more: the
+    // compressor is dropped unfinished, and the file with it (OutputFile).
+    void abandon() noexcept {
+        if (finished) return;
+        finished = true;
+        abandoned = true;
+        try {
+            chain.set_auto_close(false);  // popping then closes nothing
+            while (!chain.empty()) chain.pop();
+        } catch (...) {
+        }
+        plain.drop();
+        output.abandon(sentAny ? std::string_view() : magicBytes(format));
+        stream.rdbuf(&closedBuffer);
+    }
+
+    const int exceptionsAtStart = std::uncaught_exceptions();
     fs::path path;
+    CompressionFormat format;
     detail::Wait wait;
-    detail::OpenFile file;
+    PeriodicInterruptionCheck checkInterruption;
+    detail::OutputFile output;
     bool compressed = false;
-    bool closed = false;
+    bool sentAny = false;  // a byte reached the file
+    bool finished = false;   // closed or abandoned
+    bool abandoned = false;
     std::exception_ptr sinkError;
     io::filtering_streambuf<io::output> chain;
     PlainBuffer plain{*this};
@@ -221,7 +260,21 @@ FileWriter::FileWriter(const fs::path& path, CompressionFormat format, const Cal
 }
 
 FileWriter::FileWriter(FileWriter&& other) noexcept = default;
-FileWriter& FileWriter::operator=(FileWriter&& other) noexcept = default;
+
+FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
+    if (this != &other) {
+        if (impl_) {
+            try {
+                impl_->close();
+            } catch (...) {
+                // The target's file is abandoned; nothing to report here.
+            }
+        }
+        impl_ = std::move(other.impl_);
+    }
+    return *this;
+}
+
 FileWriter::~FileWriter() = default;
 
 FileWriter::Impl& FileWriter::impl() const {
@@ -234,6 +287,10 @@ FileWriter::operator std::ostream&() { return impl().stream; }
 void FileWriter::write(const char* data, std::size_t size) { impl().write(data, size); }
 
 void FileWriter::close() { impl().close(); }
+
+void FileWriter::abandon() noexcept {
+    if (impl_) impl_->abandon();
+}
 
 const fs::path& FileWriter::path() const { return impl().path; }
 

@@ -25,7 +25,7 @@ void LiteralChecker::markFar(std::uint64_t variable, std::uint8_t sign) {
 }
 
 void LiteralChecker::reject(bool repeated) {
-    throw std::runtime_error(repeated ? "Repeated literal found" : "Opposite lits found");
+    throw TextError<std::runtime_error>(repeated ? "Repeated literal found" : "Opposite lits found");
 }
 
 }  // namespace Korvanel::dimacs::detail

@@ -23,8 +23,8 @@ TextOutput::TextOutput(const std::filesystem::path& path, file_formats::Compress
 }
 
 TextOutput::~TextOutput() {
-    // An unfinished file is completed quietly (its errors are dropped).
-    if (writer_) caller_.runUnlocked([this] { writer_.reset(); });
+    // An unfinished file never passes for a complete one; this never waits.
+    if (writer_) writer_->abandon();
 }
 
 void TextOutput::grow(std::size_t room) {

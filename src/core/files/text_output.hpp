@@ -17,7 +17,8 @@ namespace Korvanel::dimacs::detail {
 // Formats DIMACS text into a large buffer that goes to a FileWriter whole.
 // Creating, writing and closing the file run with the caller's lock released;
 // formatting (which reads the caller's formula) runs with it held, and the
-// buffer is written out only between clauses.
+// buffer is written out only between clauses. Unless finish() succeeds, the
+// file is abandoned: it never passes for a complete one.
 class TextOutput {
 public:
     TextOutput(const std::filesystem::path& path, file_formats::CompressionFormat compression,

@@ -2,7 +2,6 @@
 
 #include "core/files/dimacs_text.hpp"
 
-#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -20,29 +19,28 @@ Weight WeightToken::evaluate(const char* begin, const char* end, const std::stri
         while (p != end && isDigit(*p)) value = value * 10 + static_cast<std::uint64_t>(*p++ - '0');
         if (p == end) return Weight(std::in_place_index<0>, value);
     }
-    WeightToken token(top);
+    WeightToken token(top, strict);
     token.feed(begin, end);
-    return token.value(strict);
+    return token.value();
 }
 
 void WeightToken::reset() {
     shown_.clear();
     length_ = 0;
     equalsTop_ = true;
-    digitsOnly_ = true;
     anyDigit_ = false;
     stage_ = Stage::Start;
+    fault_ = Fault::None;
     negative_ = false;
-    overflow_ = false;
     value_ = 0;
 }
 
 void WeightToken::take(char c) {
     const bool digit = isDigit(c);
-    digitsOnly_ = digitsOnly_ && digit;
     switch (stage_) {
         case Stage::Start:
             if (c == '-' || c == '+') {
+                if (strict_) note(Fault::NotAWeight);
                 negative_ = c == '-';
                 stage_ = Stage::AfterSign;
                 return;
@@ -51,35 +49,60 @@ void WeightToken::take(char c) {
         case Stage::AfterSign:
         case Stage::Digits:
             if (!digit) {
+                if (strict_ || !anyDigit_) note(Fault::NotAWeight);
                 stage_ = Stage::Rest;
                 return;
             }
             stage_ = Stage::Digits;
             anyDigit_ = true;
-            overflow_ = overflow_ || __builtin_mul_overflow(value_, std::uint64_t{10}, &value_) ||
-                        __builtin_add_overflow(value_, static_cast<std::uint64_t>(c - '0'), &value_);
+            if (__builtin_mul_overflow(value_, std::uint64_t{10}, &value_) ||
+                __builtin_add_overflow(value_, static_cast<std::uint64_t>(c - '0'), &value_)) {
+                note(Fault::TooLarge);
+                if (!strict_) stage_ = Stage::Rest;  // leniently the leading digits decide
+            }
             return;
         case Stage::Rest:
+            if (strict_) note(Fault::NotAWeight);
             return;
     }
 }
 
 void WeightToken::feed(const char* begin, const char* end) {
-    const auto size = static_cast<std::size_t>(end - begin);
-    if (shown_.size() < kShownBytes) shown_.append(begin, std::min(size, kShownBytes - shown_.size()));
-    equalsTop_ = equalsTop_ && length_ + size <= top_.size() &&
-                 std::memcmp(top_.data() + length_, begin, size) == 0;
-    length_ += size;
-    for (; begin != end; ++begin) take(*begin);
+    for (; begin != end; ++begin) {
+        const char c = *begin;
+        if (shown_.size() < kShownBytes) shown_.push_back(c);
+        equalsTop_ = equalsTop_ && length_ < top_.size() && top_[length_] == c;
+        ++length_;
+        take(c);
+        // Past the top text, a fault is final: at once for lenient digits
+        // beyond 64 bits, else once the bytes shown are in.
+        if (fault_ != Fault::None && !equalsTop_ &&
+            (length_ > kShownBytes || (fault_ == Fault::TooLarge && !strict_))) {
+            fail();
+        }
+    }
 }
 
-Weight WeightToken::value(bool strict) const {
-    if (equalsTop_ && length_ == top_.size()) return Weight(SPECIAL_WEIGHTS::TOP_WEIGHT);
-    const bool converts = strict ? digitsOnly_ && length_ > 0 : anyDigit_;
-    if (!converts) {
-        throw std::invalid_argument("Invalid weight " + shown_ + (length_ > shown_.size() ? "..." : ""));
+void WeightToken::fail() const {
+    if (fault_ == Fault::TooLarge) throw TextError<std::out_of_range>("stoull");
+    // Control bytes are shown as \xNN: a NUL would end the message.
+    std::string message = "Invalid weight ";
+    for (const char c : shown_) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            message += c;
+        } else {
+            static constexpr char kHex[] = "0123456789abcdef";
+            message += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+        }
     }
-    if (overflow_) throw std::out_of_range("stoull");
+    if (length_ > shown_.size()) message += "...";
+    throw TextError<std::invalid_argument>(message);
+}
+
+Weight WeightToken::value() const {
+    if (equalsTop_ && length_ == top_.size()) return Weight(SPECIAL_WEIGHTS::TOP_WEIGHT);
+    if (fault_ != Fault::None || !anyDigit_) fail();
     return Weight(std::in_place_index<0>, negative_ ? 0 - value_ : value_);
 }
 

@@ -10,8 +10,13 @@ namespace Korvanel::dimacs::detail {
 
 // The token that starts a WCNF clause, read as its bytes arrive (it may run
 // across blocks). Keeps only what its weight needs: whether it equals the
-// top text, the value of its leading digits, and its first bytes for a
-// message.
+// top text, the value of its leading digits, the first byte at which it
+// stopped being a weight, and its first bytes for a message.
+//
+// A weight is the top text, or else a soft weight: strictly only plain
+// decimal digits; leniently as std::stoull converts (leading digits after an
+// optional sign, the rest ignored, a minus sign negating modulo 2^64). Either
+// way its value fits in 64 bits.
 class WeightToken {
 public:
     // The weight of a whole token at once, by the rules of value().
@@ -19,34 +24,44 @@ public:
 
     // `top` (the text that marks a hard clause, compared as it is when the
     // token is read) must outlive the token.
-    explicit WeightToken(const std::string& top) noexcept : top_(top) {}
+    WeightToken(const std::string& top, bool strict) noexcept : top_(top), strict_(strict) {}
 
     // Starts the next token.
     void reset();
+
+    // Takes the next bytes of the token. Throws the error of value() as soon
+    // as the token can no longer be a weight and the bytes that decide the
+    // error are in, so an endless token is never read to its end.
     void feed(const char* begin, const char* end);
 
-    // TOP_WEIGHT when the token equals the top text. Otherwise a soft weight:
-    // strictly only plain decimal digits; leniently as std::stoull converts
-    // (leading digits after an optional sign, the rest ignored, a minus sign
-    // negating modulo 2^64). Throws std::invalid_argument "Invalid weight " +
-    // token, or std::out_of_range "stoull" beyond 64 bits.
-    Weight value(bool strict) const;
+    // TOP_WEIGHT when the token equals the top text, else its soft weight.
+    // Throws std::invalid_argument "Invalid weight " + token when it is no
+    // weight, or std::out_of_range "stoull" when its leading digits exceed
+    // 64 bits (strictly: when it is all digits). A token longer than its
+    // message shows is judged by the bytes shown.
+    Weight value() const;
 
 private:
     static constexpr std::size_t kShownBytes = 256;
     enum class Stage { Start, AfterSign, Digits, Rest };
+    enum class Fault { None, NotAWeight, TooLarge };
 
     void take(char c);
+    // A byte that no weight holds outweighs digits beyond 64 bits.
+    void note(Fault fault) {
+        if (fault_ == Fault::None || fault == Fault::NotAWeight) fault_ = fault;
+    }
+    [[noreturn]] void fail() const;
 
     const std::string& top_;
+    bool strict_;
     std::string shown_;  // the token's first kShownBytes bytes; longer ones are shown cut, with "..."
     std::size_t length_ = 0;
-    bool equalsTop_ = true;
-    bool digitsOnly_ = true;
+    bool equalsTop_ = true;  // the bytes so far begin the top text
     bool anyDigit_ = false;  // the leading run (after a sign) has digits
     Stage stage_ = Stage::Start;
+    Fault fault_ = Fault::None;
     bool negative_ = false;
-    bool overflow_ = false;
     std::uint64_t value_ = 0;  // of the leading digits
 };
 

@@ -64,6 +64,17 @@ const ReadCase kReadCases[] = {
      " ! invalid_argument: Invalid weight 18446744073709551616x", " ! out_of_range: stoull"},
     {"sign_without_digits", "-x 1 0\n", " ! invalid_argument: Invalid weight -x",
      " ! invalid_argument: Invalid weight -x"},
+    // A token is judged by the bytes its message shows, so that an endless
+    // one is never read to its end; control bytes are shown as \xNN.
+    {"long_letters", std::string(300, 'a') + " 1 0\n",
+     " ! invalid_argument: Invalid weight " + std::string(256, 'a') + "...",
+     " ! invalid_argument: Invalid weight " + std::string(256, 'a') + "..."},
+    {"long_digits_then_letter", std::string(300, '1') + "x 1 0\n", " ! out_of_range: stoull",
+     " ! out_of_range: stoull"},
+    {"nul_weight", std::string("h 1 0\n\0\x01 2 0\n", 13), "top:1; ! invalid_argument: Invalid weight \\x00\\x01",
+     "top:1; ! invalid_argument: Invalid weight \\x00\\x01"},
+    {"top_beyond_64_bits", "p wcnf 1 2 99999999999999999999999\n99999999999999999999999 1 0\n9999999999999999999999 1 0\n",
+     "top:1; ! out_of_range: stoull", "top:1; ! out_of_range: stoull"},
     // A line of blanks (a carriage return included) is an empty line.
     {"blank_line_at_clause_start", "h 1 0\n   \n", "top:1;", "top:1;"},
     {"crlf_with_blank_line", "p wcnf 2 2 9\r\n9 1 2 0\r\n\r\n3 -1 0\r\n", "top:1 2;3:-1;", "top:1 2;3:-1;"},

@@ -14,14 +14,6 @@ using namespace korvanel_test;
 using Korvanel::file_formats::FileReader;
 using Korvanel::file_formats::FileWriter;
 
-// Several hundred kilobytes of DIMACS-like text, beyond every internal buffer.
-std::string sampleText() {
-    std::ostringstream text;
-    text << "p cnf 1000 40000\n";
-    for (int i = 0; i < 40000; ++i) text << (i % 997 + 1) << " -" << (i % 13 + 1) << " 0\n";
-    return text.str();
-}
-
 std::string readAll(FileReader& reader) {
     std::string text;
     char block[70000];
@@ -307,11 +299,14 @@ TEST(FileWriterPaths, UnopenablePathNamesTheFileAndTheReasonOnce) {
     }
 }
 
-TEST(FileWriterPaths, ConstructionEmptiesAnExistingFile) {
+TEST(FileWriterPaths, AnExistingFileKeepsItsContentUntilTheWriterCloses) {
     TempDir dir;
     writeBytes(dir / "old.cnf", "old content\n");
     FileWriter writer(dir / "old.cnf");
-    EXPECT_EQ(fs::file_size(dir / "old.cnf"), 0u);
+    writer.write("new\n", 4);
+    EXPECT_EQ(readBytes(dir / "old.cnf"), "old content\n");
+    writer.close();
+    EXPECT_EQ(readBytes(dir / "old.cnf"), "new\n");
 }
 
 TEST(FileStreamsMoves, MovedObjectsKeepTheirStreams) {

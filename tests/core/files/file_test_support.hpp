@@ -40,6 +40,9 @@ inline constexpr CompressionFormat kWritableFormats[] = {
     CompressionFormat::NONE, CompressionFormat::GZIP, CompressionFormat::BZIP2,
     CompressionFormat::XZ, CompressionFormat::ZSTD};
 
+inline constexpr CompressionFormat kCompressedFormats[] = {
+    CompressionFormat::GZIP, CompressionFormat::BZIP2, CompressionFormat::XZ, CompressionFormat::ZSTD};
+
 inline std::string formatName(const testing::TestParamInfo<CompressionFormat>& info) {
     switch (info.param) {
         case CompressionFormat::NONE: return "none";
@@ -49,6 +52,14 @@ inline std::string formatName(const testing::TestParamInfo<CompressionFormat>& i
         case CompressionFormat::ZSTD: return "zstd";
         default: return "unknown";
     }
+}
+
+// Several hundred kilobytes of DIMACS-like text, beyond every internal buffer.
+inline std::string sampleText() {
+    std::ostringstream text;
+    text << "p cnf 1000 40000\n";
+    for (int i = 0; i < 40000; ++i) text << (i % 997 + 1) << " -" << (i % 13 + 1) << " 0\n";
+    return text.str();
 }
 
 inline void writeBytes(const fs::path& path, const std::string& bytes) {
@@ -204,6 +215,7 @@ public:
         if (++checks_ >= throwAt_) throw Interrupted();
     }
     bool checksInterruption() const override { return true; }
+    int checks() const { return checks_; }
 
 private:
     int throwAt_;
