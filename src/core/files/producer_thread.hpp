@@ -16,6 +16,8 @@
 
 namespace Korvanel::file_formats::detail {
 
+inline constexpr std::size_t kCacheLine = 64;
+
 // Starts `body` on a new thread that takes no asynchronous signal (they stay
 // with the caller's threads, where the interpreter and the interrupt watch
 // expect them).
@@ -60,7 +62,7 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         freed_.wait(lock, [this] { return stop_ || ready_ + (held_ ? 1 : 0) < slots_.size(); });
         if (stop_) throw StopRequested{};
-        return slots_[writeIndex_];
+        return slots_[writeIndex_].slot;
     }
 
     // Hands the acquired slot to the consumer.
@@ -97,10 +99,17 @@ public:
         }
         --ready_;
         held_ = true;
-        return &slots_[readIndex_];
+        return &slots_[readIndex_].slot;
     }
 
 private:
+    // A slot on cache lines of its own: the producer writes into one slot
+    // clause by clause while the consumer reads the one before it, and slots
+    // sharing a line would make each stall the other.
+    struct alignas(kCacheLine) Padded {
+        Slot slot;
+    };
+
     // Throws StopRequested once the producer must stop.
     class StopHooks final : public CallerHooks {
     public:
@@ -143,7 +152,7 @@ private:
         }
     }
 
-    std::vector<Slot> slots_;
+    std::vector<Padded> slots_;
     UniqueFd stopFd_;
     std::mutex mutex_;
     std::condition_variable filled_;  // a slot was published, or the producer ended
