@@ -611,3 +611,35 @@ def test_damage_found_after_wrong_text_is_what_is_reported(tmp_path, compression
     path.write_bytes(data)
     with pytest.raises((RuntimeError, ValueError), match="^(Missing header|Invalid character found|Invalid weight x)$"):
         load(path, container(), strict)
+
+
+def test_a_write_goes_to_the_file_its_path_named_at_the_call(run_python, tmp_path):
+    # Another thread changes the current folder while the write runs without the lock.
+    first, second = tmp_path / "first", tmp_path / "second"
+    first.mkdir()
+    second.mkdir()
+    (second / "out.cnf").write_text("unrelated\n")
+    (tmp_path / "source.cnf").write_text(
+        "p cnf 300000 600000\n" + "".join(f"{i % 300000 + 1} {(i * 7 + 1) % 300000 + 1} 0\n" for i in range(600000))
+    )
+    r = run_python(
+        """
+import os, threading
+formula = k.CnfFormula()
+k.load_cnf(V["source"], formula)
+os.chdir(V["first"])
+moved = threading.Timer(0.02, lambda: os.chdir(V["second"]))
+moved.start()
+k.write_cnf(formula, "out.cnf", k.CompressionFormat.GZIP)
+moved.join()
+copy = k.CnfFormula()
+k.load_cnf(os.path.join(V["first"], "out.cnf"), copy)
+out(same=copy.clauses() == formula.clauses(), moved=os.getcwd() == V["second"],
+    first=sorted(os.listdir(V["first"])), second=sorted(os.listdir(V["second"])))
+""",
+        source=str(tmp_path / "source.cnf"),
+        first=str(first),
+        second=str(second),
+    )
+    assert r == {"same": True, "moved": True, "first": ["out.cnf"], "second": ["out.cnf"]}
+    assert (second / "out.cnf").read_text() == "unrelated\n"

@@ -88,9 +88,9 @@ void pauseBeforeRetry(const Wait& wait) {
     checkCaller(wait);
 }
 
-bool isFifo(const std::filesystem::path& path) {
+bool isFifo(int folder, const std::string& name) {
     struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+    return ::fstatat(folder, name.c_str(), &status, 0) == 0 && S_ISFIFO(status.st_mode);
 }
 
 }  // namespace
@@ -123,18 +123,23 @@ std::string quoted(const std::filesystem::path& path) {
 }
 
 OpenFile openFile(const std::filesystem::path& path, int flags, const char* purpose, const Wait& wait) {
+    return openFile(AT_FDCWD, path.string(), path, flags, purpose, wait);
+}
+
+OpenFile openFile(int folder, const std::string& name, const std::filesystem::path& shown, int flags,
+                  const char* purpose, const Wait& wait) {
     int fd;
     for (;;) {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+        fd = ::openat(folder, name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
         if (fd >= 0) break;
         if (errno == EINTR) {
             checkCaller(wait);
-        } else if (errno == ENXIO && (flags & O_ACCMODE) == O_WRONLY && isFifo(path)) {
+        } else if (errno == ENXIO && (flags & O_ACCMODE) == O_WRONLY && isFifo(folder, name)) {
             pauseBeforeRetry(wait);  // a FIFO without a reader yet
         } else {
             const int error = errno;
             // The error code's text is appended by the exception itself.
-            throw std::ios_base::failure("Cannot open " + quoted(path) + " for " + purpose,
+            throw std::ios_base::failure("Cannot open " + quoted(shown) + " for " + purpose,
                                          std::error_code(error, std::generic_category()));
         }
     }

@@ -64,6 +64,10 @@ std::string quoted(const std::filesystem::path& path);
 // never blocks (a FIFO opened for writing waits for its reader under `wait`).
 // Throws std::ios_base::failure naming the file when it fails.
 OpenFile openFile(const std::filesystem::path& path, int flags, const char* purpose, const Wait& wait);
+// The same for the entry `name` of the open folder `folder` (or AT_FDCWD);
+// messages name `shown`.
+OpenFile openFile(int folder, const std::string& name, const std::filesystem::path& shown, int flags,
+                  const char* purpose, const Wait& wait);
 
 // Reads up to `size` bytes; returns 0 only at the end of the file. Waits for
 // data under `wait`. Throws FileError on an I/O error.

@@ -26,14 +26,9 @@ namespace {
 constexpr std::size_t kChainBuffer = 64 * 1024;
 constexpr std::size_t kPlainBuffer = 64 * 1024;
 
-void checkWritable(const fs::path& path, CompressionFormat format) {
+void checkFormat(CompressionFormat format) {
     if (format == CompressionFormat::UNKNOWN) {
         throw std::invalid_argument("Invalid compression format UNKNOWN");
-    }
-    const fs::path parent = path.parent_path();
-    if (!parent.empty() && !fs::exists(fs::status(parent))) {
-        throw fs::filesystem_error("Parent directory does not exist", parent,
-                                   std::make_error_code(std::errc::no_such_file_or_directory));
     }
 }
 
@@ -255,7 +250,7 @@ struct FileWriter::Impl {
 };
 
 FileWriter::FileWriter(const fs::path& path, CompressionFormat format, const CallerHooks& caller) {
-    checkWritable(path, format);
+    checkFormat(format);
     impl_ = std::make_unique<Impl>(path, format, caller);
 }
 

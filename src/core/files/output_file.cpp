@@ -1,11 +1,14 @@
 #include "core/files/output_file.hpp"
 
+#include "core/files/file_attributes.hpp"
+#include "core/files/temporary_file.hpp"
+#include "core/files/write_target.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
-#include <optional>
-#include <random>
-#include <string>
-#include <sys/stat.h>
+#include <ios>
+#include <memory>
+#include <sys/sendfile.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -15,135 +18,192 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxLinkHops = 40;
-constexpr int kNameAttempts = 100;
-// Of the target's name in a temporary name, so that the latter stays short
-// enough for the file system.
-constexpr std::size_t kKeptNameBytes = 200;
-
-// Whether the link `path` lies in /proc, where links name open files rather
-// than paths (/dev/stdout leads to /proc/self/fd/1).
-bool isProcessLink(const fs::path& path) {
-    std::error_code error;
-    const std::string folder = fs::canonical(path.parent_path().empty() ? "." : path.parent_path(), error).string();
-    return error || folder == "/proc" || folder.rfind("/proc/", 0) == 0;
-}
-
-// What `path` names once its symbolic links are followed, each relative to
-// its own folder; nothing when a link cannot be read, lies in /proc, or the
-// chain is too long.
-std::optional<fs::path> followLinks(fs::path path) {
-    for (int hops = 0;; ++hops) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-        if (hops == kMaxLinkHops || isProcessLink(path)) return std::nullopt;
-        std::error_code error;
-        const fs::path next = fs::read_symlink(path, error);
-        if (error) return std::nullopt;
-        path = next.is_absolute() ? next : path.parent_path() / next;
-    }
-}
-
-std::string randomName() {
-    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device source;
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
-    std::string name(12, ' ');
-    for (char& c : name) c = kAlphabet[pick(source)];
-    return name;
-}
-
-// Creates a new file beside `target` with `mode` (before the umask) and a
-// name nobody else uses; -1 with errno set when that fails.
-int createBeside(const fs::path& target, mode_t mode, fs::path& created) {
-    const std::string name = target.filename().string().substr(0, kKeptNameBytes);
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        created = target.parent_path() / ("." + name + "." + randomName() + ".part");
-        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) noexcept {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+constexpr int kInPlaceFlags = O_WRONLY | O_CREAT | O_TRUNC;
+constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
 
 std::string systemMessage(int error) { return std::generic_category().message(error); }
+
+int folderFd(const UniqueFd& folder) noexcept { return folder.get() >= 0 ? folder.get() : AT_FDCWD; }
+
+void runUnlocked(const Wait& wait, const std::function<void()>& work) {
+    if (wait.caller != nullptr) {
+        wait.caller->runUnlocked(work);
+    } else {
+        work();
+    }
+}
+
+// Copies all of `from` into `to` from their first bytes on; errno of the first
+// failure, 0 on success.
+int copyAll(int from, int to) {
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t sent = ::sendfile(to, from, &offset, kCopyBlock);
+        if (sent == 0) return 0;
+        if (sent > 0) continue;
+        if (errno == EINTR) continue;
+        if (errno != EINVAL && errno != ENOSYS) return errno;
+        break;  // no sendfile between these two: copy through a buffer
+    }
+    const std::unique_ptr<char[]> block(new char[kCopyBlock]);
+    for (;;) {
+        const ssize_t got = ::pread(from, block.get(), kCopyBlock, offset);
+        if (got == 0) return 0;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::pwrite(to, block.get() + done, static_cast<std::size_t>(got - done), offset + done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return put < 0 ? errno : EIO;
+            done += put;
+        }
+        offset += got;
+    }
+}
 
 }  // namespace
 
 OutputFile::OutputFile(const fs::path& path, const Wait& wait) : path_(path) {
-    struct stat status {};
-    const bool exists = ::stat(path.c_str(), &status) == 0;
-    if (exists ? !S_ISREG(status.st_mode) : errno != ENOENT) {
-        openInPlace(Kind::InPlaceStream, wait);  // a FIFO or device, or an open that fails
-        return;
-    }
-    // The regular file (or the place of a new one) that the links lead to;
-    // where that is not what `path` opens (a link of /proc), write in place.
-    const std::optional<fs::path> target = followLinks(path);
-    struct stat targetStatus {};
-    const bool found = target && ::lstat(target->c_str(), &targetStatus) == 0;
-    const bool leadsThere = exists ? found && S_ISREG(targetStatus.st_mode) && sameFile(status, targetStatus)
-                                   : target && !found && errno == ENOENT;
-    if (!leadsThere || target->filename().empty()) {
-        openInPlace(Kind::InPlaceStream, wait);
-        return;
-    }
-    target_ = *target;
-    // A file the caller may not write stays as it is (the open reports it).
-    if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
-        openInPlace(Kind::InPlaceStream, wait);
-        return;
-    }
-    const int fd = createBeside(target_, exists ? 0600 : 0666, temporary_);
-    if (fd < 0) {
-        openInPlace(Kind::InPlaceRemovable, wait);
-        return;
-    }
-    file_.fd = UniqueFd(fd);
-    kind_ = Kind::Replacement;
-    if (exists) {
-        [[maybe_unused]] const int owned = ::fchown(fd, status.st_uid, status.st_gid);
-        [[maybe_unused]] const int moded = ::fchmod(fd, status.st_mode & 0777);
-    }
+    WriteTarget target = lookUpWriteTarget(path);
+    runUnlocked(wait, [&] { open(target, wait); });
 }
 
 OutputFile::~OutputFile() { abandon(); }
 
-void OutputFile::openInPlace(Kind kind, const Wait& wait) {
-    file_ = openFile(path_, O_WRONLY | O_CREAT | O_TRUNC, "writing", wait);
-    kind_ = kind;
+void OutputFile::open(WriteTarget& target, const Wait& wait) {
+    folder_ = std::move(target.folder);
+    name_ = std::move(target.name);
+    switch (target.kind) {
+        case WriteTarget::Kind::NewFile: {
+            file_.fd = createBeside(folderFd(folder_), name_, 0666, temporary_);
+            if (file_.fd.get() >= 0) {
+                kind_ = Kind::Replacement;
+                return;
+            }
+            // The folder takes no temporary file: the target itself, new.
+            temporary_.clear();
+            file_ = openFile(folderFd(folder_), name_, path_, O_WRONLY | O_CREAT | O_EXCL, "writing", wait);
+            kind_ = Kind::NewInPlace;
+            return;
+        }
+        case WriteTarget::Kind::RegularFile: openBesideEarlier(wait); return;
+        case WriteTarget::Kind::InPlace: break;
+    }
+    file_ = openFile(folderFd(folder_), name_, path_, kInPlaceFlags, "writing", wait);
+    kind_ = Kind::InPlaceStream;
+}
+
+void OutputFile::openBesideEarlier(const Wait& wait) {
+    // Opened for writing at once: the write fails here where open(path, "w")
+    // would, and the file meant is the one the path names now.
+    OpenFile earlier = openFile(folderFd(folder_), name_, path_, O_WRONLY | O_NOCTTY, "writing", wait);
+    struct stat status {};
+    if (::fstat(earlier.fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        // Replaced by a FIFO or device since the look-up: written as it is.
+        file_ = std::move(earlier);
+        kind_ = Kind::InPlaceStream;
+        return;
+    }
+    earlier_ = std::move(earlier.fd);
+    UniqueFd beside = createBeside(folderFd(folder_), name_, 0600, temporary_);
+    if (beside.get() >= 0) {
+        if (carryOverAttributes(earlier_.get(), status, beside.get())) {
+            file_.fd = std::move(beside);
+            kind_ = Kind::Replacement;
+            return;
+        }
+        // Not all of the earlier file carries over: the content waits here,
+        // without a name, and goes into the earlier file at the end.
+        ::unlinkat(folderFd(folder_), temporary_.c_str(), 0);
+        temporary_.clear();
+        file_.fd = std::move(beside);
+        kind_ = Kind::CopyIntoTarget;
+        return;
+    }
+    const int besideError = errno;
+    temporary_.clear();
+    file_.fd = createUnnamedTemporary();
+    if (file_.fd.get() < 0) {
+        const int error = errno;
+        throw FileError("Cannot write " + quoted(path_) + ": its folder takes no temporary file (" +
+                        systemMessage(besideError) + "), nor does the temporary folder (" + systemMessage(error) +
+                        ")");
+    }
+    kind_ = Kind::CopyIntoTarget;
 }
 
 void OutputFile::commit() {
     if (finished_) return;
-    int error = file_.fd.close();
-    const char* step = "Error closing ";
-    if (error == 0 && kind_ == Kind::Replacement && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        error = errno;
-        step = "Error putting the written file in place of ";
-    }
-    if (error != 0) {
-        abandon();
-        throw FileError(step + quoted(path_) + ": " + systemMessage(error));
+    switch (kind_) {
+        case Kind::Replacement: commitReplacement(); break;
+        case Kind::CopyIntoTarget: copyIntoEarlier(file_.fd.get()); break;
+        case Kind::NewInPlace:
+        case Kind::InPlaceStream:
+            if (const int error = file_.fd.close()) fail("Error closing ", error);
+            break;
     }
     finished_ = true;
+    file_.fd.close();
+    earlier_.close();
+}
+
+void OutputFile::commitReplacement() {
+    if (const int error = file_.fd.close()) fail("Error closing ", error);
+    const int folder = folderFd(folder_);
+    if (::renameat(folder, temporary_.c_str(), folder, name_.c_str()) == 0) return;
+    const int error = errno;
+    // Refused (a sticky folder, an earlier file that is another user's): the
+    // content goes into the earlier file itself.
+    if (earlier_.get() < 0) fail("Error putting the written file in place of ", error);
+    const UniqueFd staged(::openat(folder, temporary_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (staged.get() < 0) fail("Error putting the written file in place of ", error);
+    copyIntoEarlier(staged.get());
+    ::unlinkat(folder, temporary_.c_str(), 0);
+}
+
+void OutputFile::copyIntoEarlier(int staged) {
+    if (::ftruncate(earlier_.get(), 0) != 0) fail("Error writing ", errno);
+    if (const int error = copyAll(staged, earlier_.get())) {
+        // Part of the content may have gone in: never leave it as if complete.
+        [[maybe_unused]] const int emptied = ::ftruncate(earlier_.get(), 0);
+        abandon();
+        throw FileError("Error writing " + quoted(path_) + ": " + systemMessage(error) + " (the file is left empty)");
+    }
+    if (const int error = earlier_.close()) fail("Error closing ", error);
+}
+
+void OutputFile::fail(const char* step, int error) {
+    abandon();
+    throw FileError(step + quoted(path_) + ": " + systemMessage(error));
 }
 
 void OutputFile::abandon(std::string_view streamStart) noexcept {
     if (finished_) return;
     finished_ = true;
-    if (kind_ == Kind::InPlaceStream && !streamStart.empty()) {
-        writeWithoutWaiting(file_, streamStart.data(), streamStart.size());
+    const int folder = folderFd(folder_);
+    switch (kind_) {
+        case Kind::InPlaceStream:
+            if (!streamStart.empty()) writeWithoutWaiting(file_, streamStart.data(), streamStart.size());
+            break;
+        case Kind::Replacement:
+            if (!temporary_.empty()) ::unlinkat(folder, temporary_.c_str(), 0);
+            break;
+        case Kind::NewInPlace: {
+            // Only the file this write created, should another have taken its place.
+            struct stat written {};
+            struct stat there {};
+            if (::fstat(file_.fd.get(), &written) == 0 && ::fstatat(folder, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                written.st_dev == there.st_dev && written.st_ino == there.st_ino) {
+                ::unlinkat(folder, name_.c_str(), 0);
+            }
+            break;
+        }
+        case Kind::CopyIntoTarget: break;  // the staged content has no name
     }
     file_.fd.close();
-    if (kind_ == Kind::Replacement) {
-        ::unlink(temporary_.c_str());
-    } else if (kind_ == Kind::InPlaceRemovable) {
-        ::unlink(target_.c_str());
-    }
+    earlier_.close();
 }
 
 }  // namespace Korvanel::file_formats::detail

@@ -1,29 +1,37 @@
 #pragma once
 
 // Where a FileWriter's bytes go, so that a write that fails never leaves a
-// file that passes for complete.
+// file that passes for complete, nor loses the earlier one.
 
 #include "core/files/descriptor.hpp"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace Korvanel::file_formats::detail {
 
-// The file a write goes to:
-// - a regular file (or a new one) is written beside its target, under a
-//   temporary name in the same folder, and renamed over the target once
-//   complete; symbolic links are followed (the file they name is replaced,
-//   the links stay), and a replaced file's permission bits (and, where
-//   allowed, its owner and group) are kept;
-// - where no temporary file can be made there (a folder that is not
-//   writable), the target itself is written, and removed if the write fails;
+struct WriteTarget;
+
+// The file a write goes to (the path is looked up once, see WriteTarget):
+// - a new file is written beside its target under a temporary name and
+//   renamed into place once complete; where the folder takes no temporary
+//   file, the target itself is created, and removed if the write fails;
+// - an existing regular file is replaced the same way when the temporary file
+//   can be given all that the earlier one has (owner, group, mode bits,
+//   extended attributes); otherwise, or when the rename is refused (a sticky
+//   folder), the complete content is copied into the earlier file itself, so
+//   that its owner, attributes and links stay. The content then waits in a
+//   file without a name, beside the target or, where the folder takes none, in
+//   the system's temporary folder. Symbolic links are followed and stay;
 // - anything else (a FIFO, a device, /dev/stdout) is written in place, and a
 //   failed write just stops, so that a reader sees a truncated stream.
 class OutputFile {
 public:
-    // Opens the file for writing `path`; throws std::ios_base::failure naming
-    // `path` when it cannot. Opening a FIFO waits for its reader under `wait`.
+    // Looks `path` up at once, with the caller's lock held, then opens the
+    // file with it released; throws std::ios_base::failure naming `path` when
+    // it cannot. Opening a FIFO waits for its reader under `wait`.
     OutputFile(const std::filesystem::path& path, const Wait& wait);
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -33,24 +41,37 @@ public:
     const OpenFile& file() const noexcept { return file_; }
 
     // Everything is written: closes the file and puts it in place. Throws
-    // FileError naming `path` when that fails (the file is then abandoned).
+    // FileError naming `path` when that fails (the file is then abandoned;
+    // only a failed copy into the earlier file leaves that file empty).
     void commit();
 
     // Drops the write without waiting on anything: removes the temporary
-    // file (or the target written in its place), or closes the stream. A
+    // file (or the target created in its place), or closes the stream. A
     // stream that got no byte yet first gets `streamStart` (the compressed
     // format's first bytes) if it takes them at once, so that its reader
     // sees a truncated stream rather than an empty one.
     void abandon(std::string_view streamStart = {}) noexcept;
 
 private:
-    enum class Kind { Replacement, InPlaceRemovable, InPlaceStream };
+    enum class Kind {
+        Replacement,     // a temporary file, renamed over the target
+        CopyIntoTarget,  // content staged unnamed, then copied into the earlier file
+        NewInPlace,      // a new target written directly
+        InPlaceStream,   // a FIFO or device, written as it is
+    };
 
-    void openInPlace(Kind kind, const Wait& wait);
+    void open(WriteTarget& target, const Wait& wait);
+    void openBesideEarlier(const Wait& wait);
+    void commitReplacement();
+    // Copies what `staged` holds into the earlier file; throws FileError.
+    void copyIntoEarlier(int staged);
+    [[noreturn]] void fail(const char* step, int error);
 
-    std::filesystem::path path_;       // as given, for messages
-    std::filesystem::path target_;     // the regular file replaced or created
-    std::filesystem::path temporary_;  // the file written, for a replacement
+    std::filesystem::path path_;  // as given, for messages
+    UniqueFd folder_;             // the target's folder (-1: the current one)
+    std::string name_;            // the target's name in it
+    std::string temporary_;       // name in folder_ of the file written by a Replacement
+    UniqueFd earlier_;            // the earlier file, open for writing
     Kind kind_ = Kind::InPlaceStream;
     OpenFile file_;
     bool finished_ = false;

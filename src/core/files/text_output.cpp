@@ -16,7 +16,9 @@ constexpr std::size_t kHeadroom = 64 * 1024;
 TextOutput::TextOutput(const std::filesystem::path& path, file_formats::CompressionFormat compression,
                        const file_formats::CallerHooks& caller)
     : caller_(caller) {
-    caller_.runUnlocked([&] { writer_.emplace(path, compression, caller_); });
+    // The path is looked up here, with the lock held; the file is opened
+    // with it released (OutputFile).
+    writer_.emplace(path, compression, caller_);
     buffer_.reset(new char[kOutputBlock + kHeadroom]);
     position_ = buffer_.get();
     end_ = position_ + kOutputBlock + kHeadroom;

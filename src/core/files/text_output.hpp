@@ -15,9 +15,10 @@
 namespace Korvanel::dimacs::detail {
 
 // Formats DIMACS text into a large buffer that goes to a FileWriter whole.
-// Creating, writing and closing the file run with the caller's lock released;
-// formatting (which reads the caller's formula) runs with it held, and the
-// buffer is written out only between clauses. Unless finish() succeeds, the
+// The path is looked up with the caller's lock held; opening, writing and
+// closing the file run with it released; formatting (which reads the
+// caller's formula) runs with it held, and the buffer is written out only
+// between clauses. Unless finish() succeeds, the
 // file is abandoned: it never passes for a complete one.
 class TextOutput {
 public:

@@ -1,0 +1,18 @@
+#pragma once
+
+// What a file is besides its content: owner, group, mode bits and extended
+// attributes (access control lists among them).
+
+#include <sys/stat.h>
+
+namespace Korvanel::file_formats::detail {
+
+// Gives the file open as `to` the owner, group, mode bits (special bits
+// included) and extended attributes of the file open as `from`, whose status
+// is `fromStatus`; attributes that `from` lacks are removed from `to`. Returns
+// whether `to` now has all of them: false where the system refuses any (an
+// ordinary user cannot give a file away, nor set the setgid bit of a group it
+// is not in).
+bool carryOverAttributes(int from, const struct stat& fromStatus, int to) noexcept;
+
+}  // namespace Korvanel::file_formats::detail

@@ -1,0 +1,60 @@
+#include "core/files/temporary_file.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <system_error>
+#include <unistd.h>
+
+namespace Korvanel::file_formats::detail {
+
+namespace {
+
+constexpr int kNameAttempts = 100;
+// Of the target's name in a temporary name, so that the latter stays short
+// enough for the file system.
+constexpr std::size_t kKeptNameBytes = 200;
+
+std::string randomName() {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device source;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+    std::string name(12, ' ');
+    for (char& c : name) c = kAlphabet[pick(source)];
+    return name;
+}
+
+std::filesystem::path temporaryFolder() {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    return error ? std::filesystem::path("/tmp") : folder;
+}
+
+}  // namespace
+
+UniqueFd createBeside(int folder, const std::string& name, mode_t mode, std::string& created) {
+    const std::string kept = name.substr(0, kKeptNameBytes);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        created = "." + kept + "." + randomName() + ".part";
+        const int fd = ::openat(folder, created.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return UniqueFd(fd);
+    }
+    return UniqueFd();
+}
+
+UniqueFd createUnnamedTemporary() {
+    const std::filesystem::path folder = temporaryFolder();
+    const int fd = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return UniqueFd(fd);
+    // A file system without unnamed files: a named one, removed at once.
+    const UniqueFd opened(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (opened.get() < 0) return UniqueFd();
+    std::string name;
+    UniqueFd named = createBeside(opened.get(), "korvanel", 0600, name);
+    if (named.get() >= 0) ::unlinkat(opened.get(), name.c_str(), 0);
+    return named;
+}
+
+}  // namespace Korvanel::file_formats::detail

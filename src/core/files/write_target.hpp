@@ -1,0 +1,41 @@
+#pragma once
+
+// What a path given to a write names, looked up once: the folder that holds
+// the file and the file's name in it. Every later step (create, rename,
+// remove) goes through the open folder, so that another thread's chdir or a
+// folder renamed meanwhile cannot redirect the write half-way.
+
+#include "core/files/descriptor.hpp"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+
+namespace Korvanel::file_formats::detail {
+
+struct WriteTarget {
+    enum class Kind {
+        NewFile,      // nothing there yet: a regular file is created
+        RegularFile,  // an existing regular file, replaced or rewritten
+        InPlace,      // anything else (a FIFO, a device, a link in /proc): opened as it is
+    };
+
+    Kind kind = Kind::InPlace;
+    // The folder (-1: the current folder at the look-up, for a path that
+    // names no entry of a folder, such as "dir/" or "..") and the name in it.
+    UniqueFd folder;
+    std::string name;
+
+    int folderFd() const noexcept { return folder.get() >= 0 ? folder.get() : AT_FDCWD; }
+};
+
+// Looks `path` up. Symbolic links are followed to the regular file (or the
+// place of a new one) that they lead to, each relative to its own folder; a
+// link in /proc (where links name open files, /dev/stdout among them), a chain
+// of more than 40 links or one that cannot be followed leaves `path` to be
+// opened in place. Throws std::filesystem::filesystem_error "Parent directory
+// does not exist" carrying the parent when the folder is missing, and
+// std::ios_base::failure naming `path` when it cannot be opened.
+WriteTarget lookUpWriteTarget(const std::filesystem::path& path);
+
+}  // namespace Korvanel::file_formats::detail

@@ -1,0 +1,276 @@
+// A write keeps what the earlier file is (owner, group, mode bits, access
+// control lists and other extended attributes), never loses it when it fails,
+// and works wherever open(path, "w") would: each case is set up by root and
+// written by root or by an ordinary user, in a child process.
+
+#include "core/files/file_writer.hpp"
+#include "file_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <grp.h>
+#include <map>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <vector>
+
+namespace {
+
+using namespace korvanel_test;
+using Korvanel::file_formats::FileWriter;
+
+constexpr uid_t kRoot = 0;
+constexpr uid_t kUser = 65534;   // the one who writes, where not root
+constexpr uid_t kOther = 4243;   // another ordinary user
+constexpr gid_t kShared = 4242;  // a group that the writer may be in
+
+const std::string kEarlier = "p cnf 1 2\n1 0\n-1 0\n";
+
+struct Identity {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+
+const Identity kAsRoot{kRoot, kRoot, {}};
+const Identity kAsUser{kUser, kUser, {}};
+const Identity kAsGroupMember{kUser, kUser, {kShared}};
+
+// Runs `body` in a child process, as `who` where given; returns what it
+// returns, or what it threw, as text.
+std::string runAs(const Identity* who, const std::function<std::string()>& body) {
+    int channel[2];
+    if (::pipe(channel) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string outcome;
+        if (who != nullptr && (::setgroups(who->groups.size(), who->groups.data()) != 0 ||
+                               ::setgid(who->gid) != 0 || ::setuid(who->uid) != 0)) {
+            outcome = "cannot become the writer";
+        } else {
+            try {
+                outcome = body();
+            } catch (const std::exception& error) {
+                outcome = error.what();
+            }
+        }
+        [[maybe_unused]] const ssize_t sent = ::write(channel[1], outcome.data(), outcome.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string outcome;
+    char block[4096];
+    ssize_t got;
+    while ((got = ::read(channel[0], block, sizeof block)) > 0) outcome.append(block, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) return "the child ended abnormally";
+    return outcome;
+}
+
+// An access control list: the owner and user kOther may read and write, the
+// owning group only read, the mask allows read and write (mode bits 0660).
+std::string accessControlList() {
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const Entry entries[] = {{0x01, 6, ~0u}, {0x02, 6, kOther}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
+    std::string value("\x02\0\0\0", 4);
+    for (const Entry& entry : entries) value.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+    return value;
+}
+
+// Everything that a write must keep of a file, as text.
+struct FileIdentity {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    std::map<std::string, std::string> attributes;
+
+    bool operator==(const FileIdentity& other) const {
+        return owner == other.owner && group == other.group && mode == other.mode && attributes == other.attributes;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const FileIdentity& file) {
+    out << file.owner << ":" << file.group << " " << std::oct << file.mode << std::dec;
+    for (const auto& [name, value] : file.attributes) out << " " << name << "(" << value.size() << " bytes)";
+    return out;
+}
+
+FileIdentity identityOf(const fs::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) throw std::runtime_error("stat failed");
+    FileIdentity file{status.st_uid, status.st_gid, status.st_mode & 07777, {}};
+    std::vector<char> names(static_cast<std::size_t>(std::max<ssize_t>(::listxattr(path.c_str(), nullptr, 0), 1)));
+    const ssize_t size = ::listxattr(path.c_str(), names.data(), names.size());
+    for (ssize_t start = 0; start < size;) {
+        const std::string name(names.data() + start);
+        start += static_cast<ssize_t>(name.size()) + 1;
+        std::string value(static_cast<std::size_t>(::getxattr(path.c_str(), name.c_str(), nullptr, 0)), '\0');
+        ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        file.attributes[name] = value;
+    }
+    return file;
+}
+
+void setOwnerAndMode(const fs::path& path, uid_t owner, gid_t group, mode_t mode) {
+    if (::chown(path.c_str(), owner, group) != 0 || ::chmod(path.c_str(), mode) != 0) {
+        throw std::runtime_error("cannot set up " + path.string());
+    }
+}
+
+// What a file holds, in a few words.
+std::string contentOf(const fs::path& path, const std::string& written) {
+    const std::string bytes = readBytes(path);
+    if (bytes == written) return "the new content";
+    if (bytes == kEarlier) return "the earlier content";
+    return std::to_string(bytes.size()) + " other bytes";
+}
+
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+enum class Ending { Completes, Fails, HitsTheFileSizeLimit };
+
+struct Case {
+    const char* name;
+    // The folder and the earlier file.
+    gid_t folderGroup;
+    mode_t folderMode;
+    uid_t fileOwner;
+    gid_t fileGroup;
+    mode_t fileMode;
+    bool withAttributes;  // an access control list and a user attribute
+    Identity writer;
+    Ending ending;
+};
+
+std::string caseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+class WriteKeepsTheEarlierFile : public testing::TestWithParam<Case> {};
+
+TEST_P(WriteKeepsTheEarlierFile, AsItWasOrWithTheNewContentOnly) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: sets up files of several users and writes as each";
+    const Case& c = GetParam();
+    TempDir top;
+    setOwnerAndMode(top.path(), kRoot, kRoot, 0755);
+    const fs::path folder = top.make("folder");
+    const fs::path file = folder / "formula.cnf";
+    writeBytes(file, kEarlier);
+    setOwnerAndMode(file, c.fileOwner, c.fileGroup, c.fileMode);
+    if (c.withAttributes) {
+        const std::string acl = accessControlList();
+        ASSERT_EQ(::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+        ASSERT_EQ(::setxattr(file.c_str(), "user.origin", "benchmark set 7", 15, 0), 0);
+    }
+    setOwnerAndMode(folder, kRoot, c.folderGroup, c.folderMode);
+    const FileIdentity before = identityOf(file);
+    struct stat earlier {};
+    ASSERT_EQ(::stat(file.c_str(), &earlier), 0);
+
+    const std::string text = sampleText();
+    const std::string outcome = runAs(&c.writer, [&]() -> std::string {
+        if (c.ending == Ending::HitsTheFileSizeLimit) {
+            const rlimit limit{64 * 1024, 64 * 1024};
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "setrlimit failed";
+        }
+        FileWriter writer(file, CompressionFormat::NONE);
+        writer.write(text.data(), c.ending == Ending::Fails ? text.size() / 2 : text.size());
+        if (c.ending == Ending::Fails) {
+            writer.abandon();  // as an interrupted or failed write does
+            return "failed on purpose";
+        }
+        writer.close();
+        return "written";
+    });
+
+    switch (c.ending) {
+        case Ending::Completes:
+            EXPECT_EQ(outcome, "written");
+            EXPECT_EQ(contentOf(file, text), "the new content");
+            break;
+        case Ending::Fails:
+            EXPECT_EQ(outcome, "failed on purpose");
+            EXPECT_EQ(contentOf(file, text), "the earlier content");
+            break;
+        case Ending::HitsTheFileSizeLimit:
+            EXPECT_NE(outcome.find("File too large"), std::string::npos) << outcome;
+            EXPECT_EQ(contentOf(file, text), "the earlier content");
+            break;
+    }
+    EXPECT_EQ(identityOf(file), before);
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"formula.cnf"});
+}
+
+// The writer's own file in a folder it may not write: no temporary file beside
+// it, so the content waits in the temporary folder.
+const Case kCases[] = {
+    {"OwnFileInAFolderItMayNotWrite", kRoot, 0755, kUser, kUser, 0644, false, kAsUser, Ending::Completes},
+    {"OwnFileInAFolderItMayNotWriteFailing", kRoot, 0755, kUser, kUser, 0644, false, kAsUser, Ending::Fails},
+    {"OwnFileInAFolderItMayNotWriteOverTheSizeLimit", kRoot, 0755, kUser, kUser, 0644, false, kAsUser,
+     Ending::HitsTheFileSizeLimit},
+    {"OverTheSizeLimitInAWritableFolder", kRoot, 0777, kUser, kUser, 0644, false, kAsUser,
+     Ending::HitsTheFileSizeLimit},
+    {"GroupSharedFileOfRoot", kShared, 0775, kRoot, kShared, 0664, false, kAsGroupMember, Ending::Completes},
+    {"GroupSharedFileWithSetgidAndSticky", kShared, 0775, kUser, kShared, 03664, false, kAsGroupMember,
+     Ending::Completes},
+    {"AnotherUsersFileWritableByAll", kRoot, 0777, kOther, kOther, 0666, false, kAsUser, Ending::Completes},
+    {"AnotherUsersFileWritableByAllFailing", kRoot, 0777, kOther, kOther, 0666, false, kAsUser, Ending::Fails},
+    {"AnotherUsersFileInAStickyFolder", kRoot, 01777, kOther, kOther, 0666, false, kAsUser, Ending::Completes},
+    {"AccessControlListWrittenByTheOwner", kRoot, 0777, kUser, kUser, 0660, true, kAsUser, Ending::Completes},
+    {"AccessControlListOfAGroupTheOwnerIsNotIn", kRoot, 0777, kUser, kShared, 0660, true, kAsUser,
+     Ending::Completes},
+    {"AccessControlListWrittenByRoot", kRoot, 0755, kUser, kShared, 0660, true, kAsRoot, Ending::Completes},
+    {"AccessControlListFailing", kRoot, 0755, kUser, kShared, 0660, true, kAsUser, Ending::Fails},
+    {"SpecialBitsAndAnotherOwnerWrittenByRoot", kRoot, 0755, kOther, kShared, 07640, false, kAsRoot,
+     Ending::Completes},
+};
+
+INSTANTIATE_TEST_SUITE_P(Permissions, WriteKeepsTheEarlierFile, testing::ValuesIn(kCases), caseName);
+
+// The path is looked up when the writer is made: a later change of the
+// current folder neither moves the file nor touches one of the same name in
+// the new folder, whether the write completes or fails.
+TEST(WriteTargetLookUp, ALaterChdirChangesNothing) {
+    TempDir top;
+    const fs::path first = top.make("first");
+    const fs::path second = top.make("second");
+    writeBytes(second / "out.cnf", "unrelated\n");
+    const std::string outcome = runAs(nullptr, [&]() -> std::string {
+        if (::chdir(first.c_str()) != 0) return "chdir failed";
+        {
+            FileWriter writer("out.cnf");
+            if (::chdir(second.c_str()) != 0) return "chdir failed";
+            writer.write("1 0\n", 4);
+            writer.close();
+        }
+        if (::chdir(first.c_str()) != 0) return "chdir failed";
+        try {
+            FileWriter writer("out.cnf");
+            if (::chdir(second.c_str()) != 0) return "chdir failed";
+            writer.write("2 0\n", 4);
+            throw std::runtime_error("failed on purpose");
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
+    });
+    EXPECT_EQ(outcome, "failed on purpose");
+    EXPECT_EQ(readBytes(first / "out.cnf"), "1 0\n");
+    EXPECT_EQ(readBytes(second / "out.cnf"), "unrelated\n");
+    EXPECT_EQ(entries(first), std::vector<std::string>{"out.cnf"});
+    EXPECT_EQ(entries(second), std::vector<std::string>{"out.cnf"});
+}
+
+}  // namespace
