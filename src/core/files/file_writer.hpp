@@ -11,8 +11,8 @@
 namespace Korvanel::file_formats {
 
 // Writes a file, compressing what is written to it in the requested format.
-// A regular file is written under a temporary name beside it and takes its
-// place only when close() succeeds; a FIFO or device is written in place
+// A regular file gets its new content only when close() succeeds, and keeps
+// what it is (owner, mode, attributes); a FIFO or device is written in place
 // (OutputFile). Opening a FIFO waits for its reader, and writes wait for room
 // in a pipe, under the caller's interruption checks; so does an xz write
 // while its encoder waits for its worker thread.

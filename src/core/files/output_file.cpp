@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kInPlaceFlags = O_WRONLY | O_CREAT | O_TRUNC;
+constexpr std::size_t kSendBlock = std::size_t{1} << 30;
 constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
 
 std::string systemMessage(int error) { return std::generic_category().message(error); }
@@ -38,7 +39,7 @@ void runUnlocked(const Wait& wait, const std::function<void()>& work) {
 int copyAll(int from, int to) {
     off_t offset = 0;
     for (;;) {
-        const ssize_t sent = ::sendfile(to, from, &offset, kCopyBlock);
+        const ssize_t sent = ::sendfile(to, from, &offset, kSendBlock);
         if (sent == 0) return 0;
         if (sent > 0) continue;
         if (errno == EINTR) continue;
