@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <grp.h>
 #include <map>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -239,6 +242,44 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Permissions, WriteKeepsTheEarlierFile, testing::ValuesIn(kCases), caseName);
+
+// The earlier file is on a full file system, and its folder takes no new
+// file: the content waits in the temporary folder, and the copy into the
+// earlier file fails. The file is then left empty, and the error says so.
+TEST(WriteIntoTheEarlierFile, AFailedCopyLeavesTheFileEmptyAndSaysSo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: mounts a small file system";
+    TempDir top;
+    setOwnerAndMode(top.path(), kRoot, kRoot, 0755);
+    const fs::path small = top.make("small");
+    const std::string text = sampleText();
+    const std::string outcome = runAs(nullptr, [&]() -> std::string {
+        // A mount of this process only.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+            return std::string("skip: ") + std::strerror(errno);
+        }
+        const fs::path file = small / "formula.cnf";
+        writeBytes(file, kEarlier);
+        if (::chown(file.c_str(), kUser, kUser) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 ||
+            ::setuid(kUser) != 0) {
+            return "cannot become the writer";
+        }
+        std::string result;
+        try {
+            FileWriter writer(file);
+            writer.write(text.data(), text.size());
+            writer.close();
+            result = "written";
+        } catch (const std::exception& error) {
+            result = error.what();
+        }
+        return result + " | " + std::to_string(fs::file_size(file)) + " bytes, entries: " +
+               std::to_string(entries(small).size());
+    });
+    if (outcome.rfind("skip: ", 0) == 0) GTEST_SKIP() << "cannot mount a file system here: " << outcome;
+    EXPECT_EQ(outcome, "Error writing '" + (small / "formula.cnf").string() +
+                           "': No space left on device (the file is left empty) | 0 bytes, entries: 1");
+}
 
 // The path is looked up when the writer is made: a later change of the
 // current folder neither moves the file nor touches one of the same name in
