@@ -28,9 +28,12 @@
 #include "core/files/text_output.hpp"
 #include "korvanel/cnf_formula.hpp"
 #include "korvanel/wcnf_formula.hpp"
+#include "usage.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -376,11 +379,34 @@ struct ScratchDir {
     }
 };
 
+constexpr const char* kUsage =
+    "usage: bench_dimacs_files [scale] [folder]\n"
+    "\n"
+    "Times DIMACS CNF and WCNF loads and writes in every compression format beside\n"
+    "the command-line tools run on the same files, and loads of tiny files.\n"
+    "scale 1 (the default) is a CNF of 4 million clauses and a WCNF of 2 million;\n"
+    "the files go to a fresh temporary folder inside folder (default: the system's\n"
+    "temporary folder), removed at the end.\n";
+
+// The scale argument: a positive number, written out in full.
+std::optional<double> parseScale(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(value) || value <= 0) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = korvanel_bench::stopForArguments(argc, argv, 2, kUsage)) return *status;
+    const std::optional<double> parsedScale = argc > 1 ? parseScale(argv[1]) : 1.0;
+    if (!parsedScale)
+        return korvanel_bench::refuseArguments("scale must be a positive number, not '" + std::string(argv[1]) + "'",
+                                               kUsage);
     try {
-        const double scale = argc > 1 ? std::stod(argv[1]) : 1.0;
+        const double scale = *parsedScale;
         const fs::path base = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path();
         std::string pattern = (base / "korvanel-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {

@@ -31,6 +31,7 @@
 #include "expressions/full_cnf.hpp"
 #include "expressions/nodes.hpp"
 #include "pb_encoding/pb_encoder.hpp"
+#include "usage.hpp"
 
 namespace {
 
@@ -70,9 +71,18 @@ void report(const char* way, int runs, Run run) {
     std::fflush(stdout);
 }
 
+constexpr const char* kUsage =
+    "usage: bench_comparison_encoding [n [k [runs [w [way]]]]]   (defaults 1000 100 5 1 both)\n"
+    "\n"
+    "Times x1 + ... + xn <= k (with w > 1, weights drawn from 1..w) into a\n"
+    "CnfFormula: the pseudo-Boolean encoder alone (way native), the conversion of\n"
+    "the modelling layer (way modelling), or both; prints the median seconds of\n"
+    "the runs, the clauses and a checksum of the clauses per way.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = korvanel_bench::stopForArguments(argc, argv, 5, kUsage)) return *status;
     const int n = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int32_t k = argc > 2 ? std::atoi(argv[2]) : 100;
     const int runs = std::max(1, argc > 3 ? std::atoi(argv[3]) : 5);

@@ -17,6 +17,7 @@
 #include "expressions/dimacs_variable_pool.hpp"
 #include "expressions/full_cnf.hpp"
 #include "expressions/nodes.hpp"
+#include "usage.hpp"
 
 namespace {
 
@@ -111,9 +112,16 @@ void run(const char* name, const BooleanExpression& model) {
     std::fflush(stdout);
 }
 
+constexpr const char* kUsage =
+    "usage: bench_expression_conversion\n"
+    "\n"
+    "Times modref and add_to_container on three large models and prints a row per\n"
+    "model: seconds, clauses, variables and the peak resident memory so far.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const auto status = korvanel_bench::stopForArguments(argc, argv, 0, kUsage)) return *status;
     std::mt19937 random(12345);
     std::printf("| %-36s | %10s | %18s | %10s | %10s | %7s |\n", "model", "modref s", "add_to_container s",
                 "clauses", "variables", "peak MB");

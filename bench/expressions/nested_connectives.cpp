@@ -17,6 +17,7 @@
 
 #include "expressions/full_cnf.hpp"
 #include "expressions/nodes.hpp"
+#include "usage.hpp"
 
 namespace {
 
@@ -84,9 +85,17 @@ void row(const char* shape, int levels, Connect connect) {
     malloc_trim(0);
 }
 
+constexpr const char* kUsage =
+    "usage: bench_nested_connectives\n"
+    "\n"
+    "Sizes and times of modref on nested implications and equivalences: a row per\n"
+    "chain with its clauses, literals, distinct nodes, milliseconds and the heap\n"
+    "that the result holds.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const auto status = korvanel_bench::stopForArguments(argc, argv, 0, kUsage)) return *status;
     std::printf("| %-22s | %6s | %9s | %10s | %10s | %9s | %9s |\n", "chain", "levels", "clauses", "literals",
                 "nodes", "ms", "result MB");
     std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(24, '-').c_str(), std::string(8, '-').c_str(),

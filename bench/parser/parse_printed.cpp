@@ -19,6 +19,7 @@
 #include "expressions/nodes.hpp"
 #include "expressions/printing.hpp"
 #include "parser/parse.hpp"
+#include "usage.hpp"
 
 // Heap use of the process, counted by the global allocation functions.
 namespace {
@@ -174,9 +175,17 @@ void corpusRow(int texts) {
                 static_cast<unsigned long long>(checksum));
 }
 
+constexpr const char* kUsage =
+    "usage: bench_parse_printed\n"
+    "\n"
+    "Times parse on printed expressions and on small texts: a row per case with\n"
+    "the text size, milliseconds per parse, MB/s, heap bytes per text byte and a\n"
+    "checksum; a last row hashes the results for a corpus of random texts.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const auto status = korvanel_bench::stopForArguments(argc, argv, 0, kUsage)) return *status;
     header();
     row("a & b", "a & b", 100000);
     row("((((a & b))))", "((((a & b))))", 100000);

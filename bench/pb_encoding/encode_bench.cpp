@@ -25,6 +25,7 @@
 #include "pb_encoding/pb2cnf.hpp"
 #include "pb_encoding/pb_config_class.hpp"
 #include "pb_encoding/pb_encoder.hpp"
+#include "usage.hpp"
 
 namespace {
 
@@ -146,9 +147,18 @@ std::vector<Row> rows() {
     };
 }
 
+constexpr const char* kUsage =
+    "usage: bench_encode_bench [filter]\n"
+    "\n"
+    "Encodes typical pseudo-Boolean constraints and prints a row per constraint:\n"
+    "clauses, auxiliary variables, time, time per clause and a checksum of the\n"
+    "clauses. With filter, runs only the rows whose constraint and encoder names\n"
+    "contain that text, in the order listed.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = korvanel_bench::stopForArguments(argc, argv, 1, kUsage)) return *status;
     const std::string filter = argc > 1 ? argv[1] : "";
     std::printf("| %-44s | %-16s | %9s | %9s | %9s | %8s | %-16s |\n", "constraint", "encoder",
                 "clauses", "aux vars", "time [ms]", "us/cl", "checksum");

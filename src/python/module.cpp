@@ -74,9 +74,21 @@ int exec_module(PyObject *module) {
 
 PyObject *module_definition = nullptr;
 
+// The module's types and its binding context belong to one interpreter. The
+// interpreter refuses the import in an isolated sub-interpreter because of the
+// definition's slot, but not in a legacy one, whose import would break the
+// module of the main interpreter too; so every other interpreter is refused
+// here, before anything is set up, with the interpreter's own message.
+bool refuseOtherInterpreters() {
+    if (PyInterpreterState_Get() == PyInterpreterState_Main()) return false;
+    PyErr_SetString(PyExc_ImportError, "module _korvanel_ext does not support loading in subinterpreters");
+    return true;
+}
+
 }  // namespace
 
 extern "C" NB_EXPORT PyObject *PyInit__korvanel_ext(void) {
+    if (refuseOtherInterpreters()) return nullptr;
     nb::detail::init_singletons();
     if (!nb::detail::nb_backend_init("_korvanel_ext")) return nullptr;
     if (!module_definition)

@@ -17,10 +17,18 @@ import pytest
 
 import _korvanel_ext as k
 
+
+def _files_folder(tmp_path):
+    """An empty folder of the test for a script's FIFOs and files (tmp_path also holds run_python's folders)."""
+    folder = tmp_path / "files"
+    folder.mkdir()
+    return str(folder)
+
+
 _FIFO_HELPERS = """
-import os, signal, tempfile, threading, time, zlib
+import os, signal, threading, time, zlib
 signal.alarm(20)
-folder = tempfile.mkdtemp()
+folder = V["folder"]
 
 def fifo(name):
     path = os.path.join(folder, name)
@@ -54,7 +62,7 @@ def timed(call):
 """
 
 
-def test_a_fifo_written_by_a_thread_of_the_same_process_loads(run_python):
+def test_a_fifo_written_by_a_thread_of_the_same_process_loads(run_python, tmp_path):
     r = run_python(
         _FIFO_HELPERS
         + """
@@ -73,12 +81,13 @@ for name, data in [("plain", text), ("gzip", zlib.compress(text, wbits=31))]:
     feeder.join()
     results[name] = formula.clauses()
 out(**results)
-"""
+""",
+        folder=_files_folder(tmp_path),
     )
     assert r == {"plain": [[1, -2], [2, 3]], "gzip": [[1, -2], [2, 3]]}
 
 
-def test_ctrl_c_ends_a_load_waiting_on_a_fifo(run_python):
+def test_ctrl_c_ends_a_load_waiting_on_a_fifo(run_python, tmp_path):
     r = run_python(
         _FIFO_HELPERS
         + """
@@ -102,7 +111,8 @@ for name, data in [("plain", head), ("gzip", gzip_head(head)), ("nothing", b"")]
     os.close(writer[0])
     results[name] = [result, seconds, formula.clauses(), threads_after(before)]
 out(**results)
-"""
+""",
+        folder=_files_folder(tmp_path),
     )
     for name, (result, seconds, clauses, extra_threads) in r.items():
         assert result[0] == "KeyboardInterrupt", name
@@ -111,7 +121,7 @@ out(**results)
     assert r["plain"][2] == [[1, 2]]  # the clause delivered before Ctrl-C stays
 
 
-def test_ctrl_c_ends_a_write_waiting_on_a_pipe(run_python):
+def test_ctrl_c_ends_a_write_waiting_on_a_pipe(run_python, tmp_path):
     r = run_python(
         _FIFO_HELPERS
         + """
@@ -133,14 +143,15 @@ for name, call in calls.items():
     interrupt_after(0.3)
     results[name] = timed(call)
 out(**results)
-"""
+""",
+        folder=_files_folder(tmp_path),
     )
     for name, (result, seconds) in r.items():
         assert result[0] == "KeyboardInterrupt", name
         assert seconds < 1.0, name
 
 
-def test_after_the_first_solve_ctrl_c_during_a_load_is_left_to_the_next_solve(run_python):
+def test_after_the_first_solve_ctrl_c_during_a_load_is_left_to_the_next_solve(run_python, tmp_path):
     r = run_python(
         _FIFO_HELPERS
         + """
@@ -165,7 +176,8 @@ formula = k.CnfFormula()
 loaded = outcome(lambda: k.load_cnf(path, formula))
 feeder.join()
 out(first=first, loaded=loaded, clauses=formula.clauses(), next=outcome(lambda: k.NonIncrSatSolver.solve(Solver())))
-"""
+""",
+        folder=_files_folder(tmp_path),
     )
     assert r["first"] == ["ok", True]
     assert r["loaded"] == ["ok", None] and r["clauses"] == [[1]]
@@ -371,9 +383,9 @@ def test_wcnf_blank_lines_and_weights(tmp_path, content, strict, expected):
 
 
 _WRITE_HELPERS = """
-import os, signal, tempfile, threading, time
+import os, signal, threading, time
 signal.alarm(60)
-folder = tempfile.mkdtemp()
+folder = V["folder"]
 
 def listing():
     return sorted(os.listdir(folder))
@@ -400,7 +412,7 @@ small.add_clause([3], 4)
 """
 
 
-def test_a_write_ended_by_ctrl_c_leaves_the_earlier_file_or_none(run_python):
+def test_a_write_ended_by_ctrl_c_leaves_the_earlier_file_or_none(run_python, tmp_path):
     r = run_python(
         _WRITE_HELPERS
         + """
@@ -416,7 +428,8 @@ for compression in ["GZIP", "BZIP2", "XZ", "ZSTD"]:
     results[compression] = [outcomes, read_back(kept), listing()]
     os.remove(kept)
 out(**results)
-"""
+""",
+        folder=_files_folder(tmp_path),
     )
     for compression, (outcomes, kept, names) in r.items():
         assert outcomes == ["KeyboardInterrupt", "KeyboardInterrupt"], compression
@@ -425,7 +438,7 @@ out(**results)
 
 
 @pytest.mark.parametrize("compression", ["NONE", "GZIP"])
-def test_a_failed_write_leaves_the_earlier_file_or_none(run_python, compression):
+def test_a_failed_write_leaves_the_earlier_file_or_none(run_python, compression, tmp_path):
     r = run_python(
         _WRITE_HELPERS
         + """
@@ -439,6 +452,7 @@ results = [outcome(lambda: k.write_wcnf(big, target, k.CompressionFormat[V["comp
 out(results=results, kept=read_back(kept), names=listing())
 """,
         compression=compression,
+        folder=_files_folder(tmp_path),
     )
     for name, message in r["results"]:
         assert name == "RuntimeError" and message.startswith("Error writing '") and "File too large" in message
@@ -446,7 +460,7 @@ out(results=results, kept=read_back(kept), names=listing())
     assert r["names"] == ["kept.wcnf"]
 
 
-def test_ctrl_c_leaves_a_fifo_reader_a_truncated_stream(run_python):
+def test_ctrl_c_leaves_a_fifo_reader_a_truncated_stream(run_python, tmp_path):
     r = run_python(
         _FIFO_HELPERS
         + _WRITE_HELPERS
@@ -471,14 +485,15 @@ for compression in ["GZIP", "BZIP2", "XZ", "ZSTD"]:
     loaded = outcome(lambda: k.load_wcnf(copy, k.WcnfFormula(), False))
     results[compression] = [written, loaded[0], str(loaded[1]).split(" data in ")[0]]
 out(**results)
-"""
+""",
+        folder=_files_folder(tmp_path),
     )
     for compression, result in r.items():
         name = {"GZIP": "gzip", "BZIP2": "bzip2", "XZ": "xz", "ZSTD": "zstd"}[compression]
         assert result == ["KeyboardInterrupt", "RuntimeError", f"Corrupt or truncated {name}"], compression
 
 
-def test_ctrl_c_ends_an_xz_write_while_its_encoder_works(run_python):
+def test_ctrl_c_ends_an_xz_write_while_its_encoder_works(run_python, tmp_path):
     r = run_python(
         _FIFO_HELPERS
         + """
@@ -500,7 +515,8 @@ for delay in (0.3, 0.8, 1.3):
     latencies.append([result[0], round(time.monotonic() - sent[0], 2) if sent else None])
     timer.join()
 out(latencies=latencies, extra_threads=threads_after(before))
-"""
+""",
+        folder=_files_folder(tmp_path),
     )
     for name, latency in r["latencies"]:
         # Well above what is needed (a few tens of milliseconds), for loaded machines.
@@ -508,7 +524,7 @@ out(latencies=latencies, extra_threads=threads_after(before))
     assert r["extra_threads"] == 0
 
 
-def test_an_endless_weight_token_fails_at_once(run_python):
+def test_an_endless_weight_token_fails_at_once(run_python, tmp_path):
     r = run_python(
         _FIFO_HELPERS
         + """
@@ -530,7 +546,8 @@ for strict in (True, False):
     for name, chunk in [("letters", b"a" * 4096), ("digits", b"1" * 4096), ("signs", b"-" * 4096)]:
         results[f"{name} {strict}"] = outcome(lambda: k.load_wcnf(endless(f"{name}{strict}", chunk), k.WcnfFormula(), strict))
 out(**results)
-"""
+""",
+        folder=_files_folder(tmp_path),
     )
     shown = lambda text: ["ValueError", "Invalid weight " + text * 256 + "..."]
     for strict in ("True", "False"):

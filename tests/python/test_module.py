@@ -1,5 +1,6 @@
 """Module initialisation: names, exception classes, submodule, interpreters."""
 import ctypes
+import json
 import subprocess
 import sys
 
@@ -47,6 +48,43 @@ def test_subinterpreters_are_refused(run_python):
     )
     assert result["result"][0] == "RunFailedError"
     assert "ImportError" in result["result"][1] and "subinterpreters" in result["result"][1]
+
+
+_SUBINTERPRETER_SCRIPT = """
+import json, sys
+import _xxsubinterpreters as interpreters
+
+isolated, main_first = json.loads(sys.argv[1])
+interpreter = interpreters.create(isolated=isolated)
+seen = []
+
+def import_in_subinterpreter():
+    try:
+        interpreters.run_string(interpreter, "import _korvanel_ext")
+        seen.append("imported")
+    except interpreters.RunFailedError as error:
+        seen.append(str(error))
+
+if not main_first:
+    import_in_subinterpreter()
+import _korvanel_ext as k
+import_in_subinterpreter()
+formula = k.CnfFormula()
+formula.add_clause([2])
+interpreters.destroy(interpreter)
+print(json.dumps({"seen": seen, "clauses": formula.clauses(), "max_var": formula.max_var()}))
+"""
+
+
+@pytest.mark.parametrize("isolated", [False, True], ids=["legacy", "isolated"])
+@pytest.mark.parametrize("main_first", [False, True], ids=["subinterpreter_first", "main_first"])
+def test_every_subinterpreter_is_refused_and_main_keeps_working(plugin_env, isolated, main_first):
+    completed = subprocess.run([sys.executable, "-c", _SUBINTERPRETER_SCRIPT, json.dumps([isolated, main_first])],
+                               env=plugin_env, capture_output=True, text=True, timeout=60)
+    assert completed.returncode == 0, completed.stderr
+    refused = "<class 'ImportError'>: module _korvanel_ext does not support loading in subinterpreters"
+    assert json.loads(completed.stdout.strip().splitlines()[-1]) == {
+        "seen": [refused] * (1 if main_first else 2), "clauses": [[2]], "max_var": 2}
 
 
 def test_importing_again_reuses_the_classes(run_python):

@@ -66,7 +66,7 @@ def test_first_look_runs_with_the_plugins_path_it_names(plugin_env, good, tmp_pa
 
 def test_modelling_examples_print_what_their_comments_say(plugin_env, tmp_path):
     blocks = fenced(section("Modelling"), "python")
-    assert len(blocks) == 2
+    assert len(blocks) == 3
     for code in blocks:
         assert run([sys.executable, "-c", code], tmp_path, plugin_env) == expected_outputs(code)
 
@@ -121,3 +121,121 @@ def test_plugin_example_builds_and_loads_by_path_and_by_name(plugin_env, tmp_pat
     assert run(["bash", "-ec", commands], tmp_path, plugin_env) == ["True", "True"]
     plugin_env["KORVANEL_PLUGINS_PATH"] = str(tmp_path)
     assert run([sys.executable, "-c", usage], tmp_path, plugin_env) == [expected_output(usage)]
+
+
+def table_rows(text, header):
+    """The cells of the rows of the table whose header row starts with `header`."""
+    start = text.index(f"| {header} |")
+    rows = []
+    for line in text[start:].splitlines()[2:]:
+        if not line.startswith("|"):
+            break
+        rows.append([cell.strip() for cell in line.strip("|").split(" | ")])
+    return rows
+
+
+def test_comparisons_with_a_float_give_what_the_table_says():
+    import _korvanel_ext as k
+    x = k.modelling.Bool("x")
+    operators = set()
+    for comparisons, result in table_rows(section("Modelling"), "comparison with a float"):
+        for comparison in re.findall(r"`x (\S+) 1\.5`", comparisons):
+            operators.add(comparison)
+            for text in (f"x {comparison} 1.5", f"1.5 {comparison} x"):  # the float on either side
+                if result == "TypeError":
+                    with pytest.raises(TypeError):
+                        eval(text, {"x": x})
+                else:
+                    assert eval(text, {"x": x}) is {"False": False, "True": True}[result], text
+    assert operators == {"==", "!=", "<", "<=", ">=", ">"}
+
+
+def test_xor_is_taken_and_refused_by_the_functions_named():
+    text = " ".join(section("What it does not do").split())
+    taking, refusing = re.search(r"`\^` .*? does not become clauses\. (.*?) take it; (.*?) refuse it", text).groups()
+    import _korvanel_ext as k
+    m = k.modelling
+
+    def containers(e, transformer):
+        m.add_to_container(e, transformer, k.CnfFormula(), m.DimacsVariablePool())
+
+    def weighted(e, transformer):
+        m.add_to_weighted_container(3 * e, True, transformer, k.WcnfFormula(), m.DimacsVariablePool())
+        m.add_to_weighted_container(0, e, transformer, k.WcnfFormula(), m.DimacsVariablePool())
+
+    new_aux = m.DimacsVariablePool().new_aux
+    transformers = [m.to_cnf, lambda e: m.to_cnf(e, new_aux), m.remove_implications, lambda e: e]
+    calls = {
+        "parse": [lambda e: m.parse(m.to_string(e))],
+        "evaluate": [lambda e: m.evaluate(e, {"x": True, "y": False})],
+        "to_string": [m.to_string],
+        "remove_implications": [m.remove_implications],
+        "to_nnf_plus": [m.to_nnf_plus],
+        "to_cnf": [m.to_cnf, lambda e: m.to_cnf(e, new_aux)],
+        "nnf_plus_to_cnf_plus": [m.nnf_plus_to_cnf_plus],
+        "nnf_plus_to_cnf_plus_tseitin": [lambda e: m.nnf_plus_to_cnf_plus_tseitin(e, new_aux)],
+        "cnf_plus_to_cnf_tseitin": [lambda e: m.cnf_plus_to_cnf_tseitin(e, new_aux)],
+        "add_to_container": [lambda e, t=t: containers(e, t) for t in transformers],
+        "add_to_weighted_container": [lambda e, t=t: weighted(e, t) for t in transformers],
+    }
+    named = {"take": re.findall(r"`(\w+)`", taking), "refuse": re.findall(r"`(\w+)`", refusing)}
+    assert sorted(named["take"] + named["refuse"]) == sorted(calls)
+    x, y = m.Bool("x"), m.Bool("y")
+    for way, names in named.items():
+        for name in names:
+            for call in calls[name]:
+                for expression in (x ^ y, ~(x ^ y), m.Xor(x, y) | y):
+                    if way == "take":
+                        call(expression)
+                    else:
+                        with pytest.raises(RuntimeError):
+                            call(expression)
+
+
+def test_a_header_declaring_unused_variables_is_read_as_described(tmp_path):
+    text = " ".join(section("What it does not do").split())
+    header, first, second, message = re.search(
+        r"such as `(p cnf [\d ]+)` over the clauses `([-\d ]+ 0)` and `([-\d ]+ 0)`; a strict read refuses them "
+        r'\("([^"]+)"\), and `strict=False` reads them', text).groups()
+    path = tmp_path / "unused.cnf"
+    path.write_text("\n".join([header, first, second]) + "\n")
+    import _korvanel_ext as k
+    with pytest.raises(RuntimeError) as refused:
+        k.load_cnf(str(path), k.CnfFormula())
+    assert str(refused.value) == message
+    formula = k.CnfFormula()
+    k.load_cnf(str(path), formula, strict=False)
+    assert formula.clauses() == [[int(lit) for lit in clause.split()[:-1]] for clause in (first, second)]
+
+
+def test_the_override_benchmark_runs_its_last_row_with_the_paths_named(plugin_env, good):
+    text = section("Benchmarks")
+    paths = dict(re.findall(r"^\s+(KORVANEL_PLUGINS_PATH|PYTHONPATH)=\$PWD/(\S+) \\$", text, re.M))
+    assert sorted(paths) == ["KORVANEL_PLUGINS_PATH", "PYTHONPATH"]
+    if (ROOT / paths["KORVANEL_PLUGINS_PATH"]).resolve() != good.resolve():
+        pytest.skip(f"the fixtures were built elsewhere ({good})")
+    plugin_env["KORVANEL_PLUGINS_PATH"] = str(ROOT / paths["KORVANEL_PLUGINS_PATH"])
+    plugin_env["PYTHONPATH"] = str(ROOT / paths["PYTHONPATH"])
+    # Only the last row, "Two solves at once", which needs the helper modules.
+    code = f"""
+import importlib.util
+spec = importlib.util.spec_from_file_location("bench", {str(ROOT / "bench/python/override_calls_bench.py")!r})
+bench = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(bench)
+bench.bench_parallel_solves(1)
+"""
+    output = "\n".join(run([sys.executable, "-c", code], ROOT, plugin_env))
+    assert "skipped" not in output and "two solves at once, on two threads" in output
+
+
+def test_benchmark_programs_print_their_usage_for_help(plugin_env):
+    text = section("Benchmarks")
+    native = re.findall(r"^\s+build/bench/bench/(bench_\w+)", text, re.M)
+    assert native
+    programs = [[sys.executable, str(script)] for script in sorted((ROOT / "bench" / "python").glob("*.py"))]
+    # The native programs of every benchmark build there is (none in a fresh clone).
+    programs += [[str(program)] for name in native for program in sorted(ROOT.glob(f"build/*/bench/{name}"))]
+    for program in programs:
+        for flag in ("--help", "-h"):
+            lines = run(program + [flag], ROOT, plugin_env)
+            assert lines[0].startswith("usage: "), program

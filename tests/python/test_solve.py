@@ -104,27 +104,31 @@ def test_uncaught_sigterm_ends_the_interpreter(run_python, good, plugin_env):
     assert "Terminated" in completed.stderr
 
 
-@pytest.mark.parametrize("signal_name, raised", [
-    ("SIGINT", ["KeyboardInterrupt", "Interrupted"]),
-    ("SIGTERM", ["SystemExit", "Terminated"]),  # does not end the process either
+_RAISED = {"SIGINT": ["KeyboardInterrupt", "Interrupted"], "SIGTERM": ["SystemExit", "Terminated"]}
+
+
+@pytest.mark.parametrize("signal_names", [
+    ["SIGINT"],
+    ["SIGTERM"],  # does not end the process either
+    ["SIGINT", "SIGINT", "SIGTERM"],  # each is kept, in order, for a solve of its own
 ])
-def test_signal_between_two_solves(run_python, good, signal_name, raised):
+def test_signals_between_solves(run_python, good, signal_names):
     result = run_python(
         _SETUP + """
 solver = k.SatSolver.dynamic_load(G + "fixture_cadical.so")
 solver.add_clause([1])
 first = outcome(solver.solve)
-os.kill(os.getpid(), getattr(signal, V["signal"]))
+for name in V["signals"]:
+    os.kill(os.getpid(), getattr(signal, name))
+    time.sleep(0.05)
 time.sleep(0.2)
-second = outcome(solver.solve)
-third = outcome(solver.solve)
-out(first=first, second=second, third=third)
+later = [outcome(solver.solve) for _ in range(len(V["signals"]) + 1)]
+out(first=first, later=later)
 """,
-        good=str(good), signal=signal_name,
+        good=str(good), signals=signal_names,
     )
     assert result["first"] == ["ok", True]
-    assert result["second"] == raised
-    assert result["third"] == ["ok", True]
+    assert result["later"] == [_RAISED[name] for name in signal_names] + [["ok", True]]
 
 
 def test_solver_without_interrupt_is_still_interrupted(run_python, good):
