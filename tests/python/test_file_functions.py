@@ -364,10 +364,22 @@ def test_xz_beyond_the_decoder_memory_limit_says_so(tmp_path):
         # A line of blanks (a carriage return included) is an empty line.
         (b"p wcnf 2 2 9\r\n9 1 2 0\r\n\r\n3 -1 0\r\n", True, ["ok", [[1, 2]], [(3, [-1])]]),
         (b"p wcnf 2 2 9\r\n9 1 2 0\r\n\r\n3 -1 0\r\n", False, ["ok", [[1, 2]], [(3, [-1])]]),
-        # Strictly a weight is plain decimal digits.
+        # A weight is plain decimal digits; leniently a leading "+" is taken too.
+        # Nothing is cut or wrapped, and a last clause without its 0 is an error.
         (b"h 1 0\n-1 2 0\n", True, ["ValueError", "Invalid weight -1"]),
-        (b"h 1 0\n-1 2 0\n", False, ["ok", [[1]], [(2**64 - 1, [2])]]),
+        (b"h 1 0\n-1 2 0\n", False, ["ValueError", "Invalid weight -1"]),
         (b"5x 1 0\n", True, ["ValueError", "Invalid weight 5x"]),
+        (b"5x 1 0\n", False, ["ValueError", "Invalid weight 5x"]),
+        (b"p wcnf 2 2 9\n9 1 0\n-3 2 0\n", False, ["ValueError", "Invalid weight -3"]),
+        (b"-3 2 0\n", False, ["ValueError", "Invalid weight -3"]),
+        (b"p wcnf 2 1 9\n2.9 1 0\n", False, ["ValueError", "Invalid weight 2.9"]),
+        (b"2.9 1 0\n", False, ["ValueError", "Invalid weight 2.9"]),
+        (b"p wcnf 2 1 9\n1e3 1 0\n", False, ["ValueError", "Invalid weight 1e3"]),
+        (b"1e3 1 0\n", False, ["ValueError", "Invalid weight 1e3"]),
+        (b"p wcnf 2 2 9\n+5 1 0\n007 2 0\n", False, ["ok", [], [(5, [1]), (7, [2])]]),
+        (b"+5 1 0\n007 2 0\n", False, ["ok", [], [(5, [1]), (7, [2])]]),
+        (b"p wcnf 3 2 9\n9 1 -2 0\n2 2 3", False, ["RuntimeError", "The last clause is not terminated by 0"]),
+        (b"h 1 -2 0\n2 2 3\n", False, ["RuntimeError", "The last clause is not terminated by 0"]),
     ],
 )
 def test_wcnf_blank_lines_and_weights(tmp_path, content, strict, expected):
@@ -380,6 +392,33 @@ def test_wcnf_blank_lines_and_weights(tmp_path, content, strict, expected):
     except (ValueError, RuntimeError) as error:
         result = [type(error).__name__, str(error)]
     assert result == expected
+
+
+@pytest.mark.parametrize(
+    "content, expected",
+    [
+        (b"p cnf 3 2\n1 -2 0\n2 3", ["RuntimeError", "The last clause is not terminated by 0"]),
+        (b"p cnf 3 2\n1 -2 0\n2 3 \n", ["RuntimeError", "The last clause is not terminated by 0"]),
+        (b"p cnf 2147483648 1\n2147483648 1 0\n", ["ok", [[2**31, 1]]]),
+        (b"p cnf 4294967296 1\n1 4294967296\n0\n", ["ok", [[1, 2**32]]]),
+        (b"p cnf 9223372036854775807 1\n9223372036854775807 1 0\n", ["ok", [[2**63 - 1, 1]]]),
+        (b"p cnf 9223372036854775807 1\n1 -9223372036854775807\n0\n", ["ok", [[1, -(2**63 - 1)]]]),
+        (b"p cnf 1 1\n1 9223372036854775808\n0\n", ["RuntimeError", "Invalid character found"]),
+        (b"p cnf 1 1\n1 -9223372036854775809 0\n", ["RuntimeError", "Invalid character found"]),
+    ],
+)
+def test_a_lenient_cnf_read_takes_the_clauses_as_the_strict_read_does(tmp_path, content, expected):
+    path = tmp_path / "formula.cnf"
+    path.write_bytes(content)
+    results = []
+    for strict in (True, False):
+        formula = k.CnfFormula()
+        try:
+            k.load_cnf(path, formula, strict)
+            results.append(["ok", formula.clauses()])
+        except RuntimeError as error:
+            results.append([type(error).__name__, str(error)])
+    assert results == [expected, expected]
 
 
 _WRITE_HELPERS = """

@@ -21,7 +21,6 @@ using detail::LineKind;
 
 class StrictCnfReader {
 public:
-    using Integer = std::int64_t;
     static constexpr bool kWeighted = false;
 
     explicit StrictCnfReader(ClauseContainer& container) : container_(container) {}
@@ -81,9 +80,10 @@ private:
     detail::LiteralChecker checker_;
 };
 
+// Skips the checks of the format but takes the clauses as the strict reader
+// does: a text it cannot take whole fails with the strict reader's error.
 class LenientCnfReader {
 public:
-    using Integer = std::int32_t;
     static constexpr bool kWeighted = false;
 
     explicit LenientCnfReader(ClauseContainer& container) : container_(container) {}
@@ -104,7 +104,9 @@ public:
         }
     }
 
-    void finish() const {}
+    void finish() const {
+        if (!clause_.empty()) detail::throwMissingFinalZero();
+    }
 
 private:
     ClauseContainer& container_;
@@ -120,7 +122,7 @@ void loadCnf(const std::filesystem::path& path, ClauseContainer& container, bool
         if (strict) {
             detail::readDimacs<StrictCnfReader>(file, into, /*dropCarriageReturns=*/true);
         } else {
-            detail::readDimacs<LenientCnfReader>(file, into, /*dropCarriageReturns=*/false);
+            detail::readDimacs<LenientCnfReader>(file, into, /*dropCarriageReturns=*/true);
         }
     });
 }

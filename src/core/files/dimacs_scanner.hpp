@@ -22,7 +22,7 @@ enum class LineKind {
 
 // Walks a DIMACS text block by block and tells its Reader what it finds:
 //   LineKind startLine(char first, bool indented)   a line holding more than blanks
-//   void integer(std::int64_t value)                an integer token of width Reader::Integer
+//   void integer(std::int64_t value)                an integer token
 //   void headerPiece(const char* b, const char* e)  the bytes of a Header line, piece by piece,
 //   void headerEnd()                                then its end
 //   void weight(const char* b, const char* e)       the token that starts a Weight line (when
@@ -33,7 +33,7 @@ enum class LineKind {
 // run across blocks; between blocks only the unfinished token is kept (an
 // integer's sign and value so far, the header's or weight's bytes in the
 // Reader), so memory does not grow with a line. An integer whose digits
-// already exceed its width is invalid as soon as they are read.
+// already exceed 64 bits is invalid as soon as they are read.
 template <typename Reader>
 class DimacsScanner {
 public:
@@ -49,7 +49,6 @@ public:
     }
 
 private:
-    using Integer = typename Reader::Integer;
     enum class Mode { LineStart, Indented, Skip, Integers, Header, Weight };
 
     // Walks [p, end): *end is a '\n' that ends the block, not a line.
@@ -159,7 +158,7 @@ private:
             }
             if (p == digits) throwInvalidCharacter();
             if (p - digits > 18) magnitude = longDigitValue(digits, p);
-            reader_.integer(toInteger<Integer>(negative, magnitude));
+            reader_.integer(toInteger(negative, magnitude));
         }
     }
 
@@ -175,7 +174,7 @@ private:
     void appendDigits(const char* begin, const char* end) {
         if (begin == end) return;
         partialHasDigits_ = true;
-        const std::uint64_t largest = largestMagnitude<Integer>(partialNegative_);
+        const std::uint64_t largest = largestMagnitude(partialNegative_);
         for (; begin != end; ++begin) {
             std::uint64_t next;
             if (__builtin_mul_overflow(partialMagnitude_, std::uint64_t{10}, &next) ||
@@ -195,7 +194,7 @@ private:
         if (q == end) return nullptr;
         partial_ = false;
         if (!partialHasDigits_) throwInvalidCharacter();
-        reader_.integer(toInteger<Integer>(partialNegative_, partialMagnitude_));
+        reader_.integer(toInteger(partialNegative_, partialMagnitude_));
         return q;
     }
 

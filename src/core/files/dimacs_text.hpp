@@ -3,8 +3,8 @@
 // Token rules shared by the DIMACS readers. Integers follow the rules of
 // formatted stream extraction: blanks (space, \t, \v, \f, \r) are skipped, an
 // optional sign, then decimal digits; the token ends at the first non-digit.
-// A token that is not an integer or does not fit the reader's width is
-// "Invalid character found".
+// A token that is not an integer or does not fit in 64 bits is "Invalid
+// character found".
 
 #include <cstddef>
 #include <cstdint>
@@ -81,18 +81,16 @@ inline const char* scanDigits(const char* p, std::uint64_t& magnitude) noexcept 
     }
 }
 
-// The largest magnitude an Int takes with the given sign.
-template <typename Int>
+// The largest magnitude an integer takes with the given sign.
 constexpr std::uint64_t largestMagnitude(bool negative) noexcept {
-    return static_cast<std::uint64_t>(std::numeric_limits<Int>::max()) + (negative ? 1 : 0);
+    return static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
 }
 
-// The Int with this sign and magnitude; "Invalid character found" when it
-// does not fit.
-template <typename Int>
-inline Int toInteger(bool negative, std::uint64_t magnitude) {
-    if (magnitude > largestMagnitude<Int>(negative)) throwInvalidCharacter();
-    return negative ? static_cast<Int>(0 - magnitude) : static_cast<Int>(magnitude);
+// The integer with this sign and magnitude; "Invalid character found" when it
+// does not fit in 64 bits.
+inline std::int64_t toInteger(bool negative, std::uint64_t magnitude) {
+    if (magnitude > largestMagnitude(negative)) throwInvalidCharacter();
+    return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
 // |literal| as an unsigned number (2^63 for the most negative literal).

@@ -20,10 +20,12 @@ namespace {
 
 using detail::LineKind;
 
+// Leniently the checks of the format are skipped, but the clauses and weights
+// are taken as strictly: a text that cannot be taken whole fails with the
+// strict error.
 template <bool Strict>
 class WcnfReader {
 public:
-    using Integer = std::int64_t;
     static constexpr bool kWeighted = true;
 
     explicit WcnfReader(WClauseContainer& container) : container_(container) {}
@@ -80,8 +82,8 @@ public:
     }
 
     void finish() const {
+        if (!clauseStart_ || !clause_.empty()) detail::throwMissingFinalZero();
         if constexpr (Strict) {
-            if (!clauseStart_ || !clause_.empty()) detail::throwMissingFinalZero();
             if (headerForm_) {
                 detail::checkHeaderCount("variables", headerVariables_, checker_.largestVariable());
                 detail::checkHeaderCount("clauses", headerClauses_, checker_.clausesEnded());

@@ -31,39 +31,24 @@ void WeightToken::reset() {
     anyDigit_ = false;
     stage_ = Stage::Start;
     fault_ = Fault::None;
-    negative_ = false;
     value_ = 0;
 }
 
 void WeightToken::take(char c) {
-    const bool digit = isDigit(c);
-    switch (stage_) {
-        case Stage::Start:
-            if (c == '-' || c == '+') {
-                if (strict_) note(Fault::NotAWeight);
-                negative_ = c == '-';
-                stage_ = Stage::AfterSign;
-                return;
-            }
-            [[fallthrough]];
-        case Stage::AfterSign:
-        case Stage::Digits:
-            if (!digit) {
-                if (strict_ || !anyDigit_) note(Fault::NotAWeight);
-                stage_ = Stage::Rest;
-                return;
-            }
-            stage_ = Stage::Digits;
-            anyDigit_ = true;
-            if (__builtin_mul_overflow(value_, std::uint64_t{10}, &value_) ||
-                __builtin_add_overflow(value_, static_cast<std::uint64_t>(c - '0'), &value_)) {
-                note(Fault::TooLarge);
-                if (!strict_) stage_ = Stage::Rest;  // leniently the leading digits decide
-            }
-            return;
-        case Stage::Rest:
-            if (strict_) note(Fault::NotAWeight);
-            return;
+    if (stage_ == Stage::Start) {
+        stage_ = Stage::Digits;
+        if (c == '+' && !strict_) return;
+    }
+    if (stage_ == Stage::Rest) return;
+    if (!isDigit(c)) {
+        note(Fault::NotAWeight);
+        stage_ = Stage::Rest;
+        return;
+    }
+    anyDigit_ = true;
+    if (__builtin_mul_overflow(value_, std::uint64_t{10}, &value_) ||
+        __builtin_add_overflow(value_, static_cast<std::uint64_t>(c - '0'), &value_)) {
+        note(Fault::TooLarge);
     }
 }
 
@@ -74,12 +59,8 @@ void WeightToken::feed(const char* begin, const char* end) {
         equalsTop_ = equalsTop_ && length_ < top_.size() && top_[length_] == c;
         ++length_;
         take(c);
-        // Past the top text, a fault is final: at once for lenient digits
-        // beyond 64 bits, else once the bytes shown are in.
-        if (fault_ != Fault::None && !equalsTop_ &&
-            (length_ > kShownBytes || (fault_ == Fault::TooLarge && !strict_))) {
-            fail();
-        }
+        // Past the top text, a fault is final once the bytes shown are in.
+        if (fault_ != Fault::None && !equalsTop_ && length_ > kShownBytes) fail();
     }
 }
 
@@ -103,7 +84,7 @@ void WeightToken::fail() const {
 Weight WeightToken::value() const {
     if (equalsTop_ && length_ == top_.size()) return Weight(SPECIAL_WEIGHTS::TOP_WEIGHT);
     if (fault_ != Fault::None || !anyDigit_) fail();
-    return Weight(std::in_place_index<0>, negative_ ? 0 - value_ : value_);
+    return Weight(std::in_place_index<0>, value_);
 }
 
 }  // namespace Korvanel::dimacs::detail

@@ -10,13 +10,12 @@ namespace Korvanel::dimacs::detail {
 
 // The token that starts a WCNF clause, read as its bytes arrive (it may run
 // across blocks). Keeps only what its weight needs: whether it equals the
-// top text, the value of its leading digits, the first byte at which it
-// stopped being a weight, and its first bytes for a message.
+// top text, the value of its digits, whether it stopped being a weight, and
+// its first bytes for a message.
 //
-// A weight is the top text, or else a soft weight: strictly only plain
-// decimal digits; leniently as std::stoull converts (leading digits after an
-// optional sign, the rest ignored, a minus sign negating modulo 2^64). Either
-// way its value fits in 64 bits.
+// A weight is the top text, or else a soft weight: plain decimal digits whose
+// value fits in 64 bits; leniently a leading '+' is taken too. Nothing else is
+// read as a weight, so a weight is never cut or wrapped.
 class WeightToken {
 public:
     // The weight of a whole token at once, by the rules of value().
@@ -36,14 +35,14 @@ public:
 
     // TOP_WEIGHT when the token equals the top text, else its soft weight.
     // Throws std::invalid_argument "Invalid weight " + token when it is no
-    // weight, or std::out_of_range "stoull" when its leading digits exceed
-    // 64 bits (strictly: when it is all digits). A token longer than its
-    // message shows is judged by the bytes shown.
+    // weight, or std::out_of_range "stoull" when it is a weight's digits
+    // beyond 64 bits. A token longer than its message shows is judged by the
+    // bytes shown.
     Weight value() const;
 
 private:
     static constexpr std::size_t kShownBytes = 256;
-    enum class Stage { Start, AfterSign, Digits, Rest };
+    enum class Stage { Start, Digits, Rest };
     enum class Fault { None, NotAWeight, TooLarge };
 
     void take(char c);
@@ -58,11 +57,10 @@ private:
     std::string shown_;  // the token's first kShownBytes bytes; longer ones are shown cut, with "..."
     std::size_t length_ = 0;
     bool equalsTop_ = true;  // the bytes so far begin the top text
-    bool anyDigit_ = false;  // the leading run (after a sign) has digits
+    bool anyDigit_ = false;
     Stage stage_ = Stage::Start;
     Fault fault_ = Fault::None;
-    bool negative_ = false;
-    std::uint64_t value_ = 0;  // of the leading digits
+    std::uint64_t value_ = 0;  // of the digits
 };
 
 }  // namespace Korvanel::dimacs::detail

@@ -37,7 +37,8 @@ const std::string kMissingHeader = "runtime_error: Missing header";
 const ReadCase kReadCases[] = {
     {"basic", "p cnf 2 2\n1 -2 0\n2 0\n", "1 -2 0;2 0;", "1 -2 0;2 0;"},
     {"crlf", "c x\r\np cnf 2 2\r\n1 -2 0\r\n2 0\r\n", "1 -2 0;2 0;", "1 -2 0;2 0;"},
-    {"cr_inside_token", "p cnf 12 1\n1\r2 0\n", "12 0;", "1 2 0;"},
+    {"cr_inside_token", "p cnf 12 1\n1\r2 0\n", "12 0;", "12 0;"},
+    {"cr_before_comment", "p cnf 1 1\n\rc x\n1 0\n", "1 0;", "1 0;"},
     {"blank_line_before_header", " \t\r\np cnf 1 1\n1 0\n", "1 0;", "1 0;"},
     {"no_final_newline", "p cnf 2 1\n1 2 0", "1 2 0;", "1 2 0;"},
     {"empty", "", " ! " + kMissingHeader, ""},
@@ -62,15 +63,29 @@ const ReadCase kReadCases[] = {
     {"later_header_replaces_counts", "p cnf 9 9\n1 0\np cnf 1 1\n", "1 0;", "1 0;"},
     {"percent_line", "p cnf 1 1\n1 0\n%\n0\n", "1 0; ! " + kInvalid, "1 0; ! " + kInvalid},
     {"comment_after_blank", "p cnf 1 1\n c x\n1 0\n", " ! " + kInvalid, " ! " + kInvalid},
-    {"missing_final_zero", "p cnf 3 1\n1 2 0\n3\n", "1 2 0; ! " + kNoFinalZero, "1 2 0;"},
-    {"missing_final_zero_no_newline", "p cnf 3 1\n1 2 0\n3", "1 2 0; ! " + kNoFinalZero, "1 2 0;"},
-    {"wide_literal", "p cnf 4294967296 1\n4294967296 0\n", "4294967296 0;", " ! " + kInvalid},
+    // Leniently too: nothing the file holds is dropped without a word.
+    {"missing_final_zero", "p cnf 3 1\n1 2 0\n3\n", "1 2 0; ! " + kNoFinalZero, "1 2 0; ! " + kNoFinalZero},
+    {"missing_final_zero_no_newline", "p cnf 3 1\n1 2 0\n3", "1 2 0; ! " + kNoFinalZero,
+     "1 2 0; ! " + kNoFinalZero},
+    {"missing_final_zero_of_two_literals", "p cnf 3 2\n1 -2 0\n2 3", "1 -2 0; ! " + kNoFinalZero,
+     "1 -2 0; ! " + kNoFinalZero},
+    {"missing_final_zero_no_header", "1 -2 0\n2 3\n", " ! " + kMissingHeader, "1 -2 0; ! " + kNoFinalZero},
+    {"wide_literal", "p cnf 4294967296 1\n4294967296 0\n", "4294967296 0;", "4294967296 0;"},
     {"wide_literal_ends_line", "p cnf 4294967296 1\n1 4294967296\n0\n", "1 4294967296 0;",
+     "1 4294967296 0;"},
+    {"literal_2_31", "p cnf 2147483648 1\n2147483648 -1 0\n", "2147483648 -1 0;", "2147483648 -1 0;"},
+    {"literal_2_31_ends_line", "p cnf 2147483648 1\n1 2147483648\n0\n", "1 2147483648 0;",
+     "1 2147483648 0;"},
+    {"literal_2_63_minus_1", "p cnf 9223372036854775807 1\n9223372036854775807 1 0\n",
+     "9223372036854775807 1 0;", "9223372036854775807 1 0;"},
+    {"literal_minus_2_63_plus_1_ends_line", "p cnf 9223372036854775807 1\n1 -9223372036854775807\n0\n",
+     "1 -9223372036854775807 0;", "1 -9223372036854775807 0;"},
+    {"negative_literal_beyond_64_bits", "p cnf 1 1\n-9223372036854775809 1 0\n", " ! " + kInvalid,
      " ! " + kInvalid},
     {"int32_bounds", "p cnf 2147483648 1\n-2147483648 2147483647 0\n", "-2147483648 2147483647 0;",
      "-2147483648 2147483647 0;"},
     {"int64_bounds", "p cnf 9223372036854775808 1\n-9223372036854775808 9223372036854775807 0\n",
-     "-9223372036854775808 9223372036854775807 0;", " ! " + kInvalid},
+     "-9223372036854775808 9223372036854775807 0;", "-9223372036854775808 9223372036854775807 0;"},
     {"int64_overflow_ends_line", "p cnf 1 1\n1 9223372036854775808\n", " ! " + kInvalid, " ! " + kInvalid},
     {"twenty_digits", "p cnf 5 1\n00000000000000000005 0\n", "5 0;", "5 0;"},
     {"header_beyond_64_bits", "p cnf 18446744073709551616 1\n1 0\n", " ! out_of_range: stoull", "1 0;"},
@@ -84,9 +99,9 @@ const ReadCase kReadCases[] = {
     {"letter_after_digits", "p cnf 1 1\n1a 0\n", " ! " + kInvalid, " ! " + kInvalid},
     {"content_before_header", "1 0\np cnf 1 1\n", " ! " + kMissingHeader, "1 0;"},
     {"far_variables_repeated", "p cnf 1099511627776 1\n1099511627776 5 1099511627776 0\n",
-     " ! runtime_error: Repeated literal found", " ! " + kInvalid},
+     " ! runtime_error: Repeated literal found", "1099511627776 5 1099511627776 0;"},
     {"far_variables_opposite", "p cnf 1099511627776 1\n-1099511627776 1099511627776 0\n",
-     " ! runtime_error: Opposite lits found", " ! " + kInvalid},
+     " ! runtime_error: Opposite lits found", "-1099511627776 1099511627776 0;"},
     // Clauses longer than eight literals are checked through per-variable marks.
     {"long_clause_repeated", "p cnf 9 1\n1 2 3 4 5 6 7 8 9 2 0\n", " ! runtime_error: Repeated literal found",
      "1 2 3 4 5 6 7 8 9 2 0;"},
@@ -95,12 +110,13 @@ const ReadCase kReadCases[] = {
     {"long_clauses_reuse_variables", "p cnf 9 2\n1 2 3 4 5 6 7 8 9 0\n-9 -8 -7 -6 -5 -4 -3 -2 -1 0\n",
      "1 2 3 4 5 6 7 8 9 0;-9 -8 -7 -6 -5 -4 -3 -2 -1 0;", "1 2 3 4 5 6 7 8 9 0;-9 -8 -7 -6 -5 -4 -3 -2 -1 0;"},
     {"long_clause_far_repeated", "p cnf 1099511627776 1\n1 2 3 4 5 6 7 8 1099511627776 9 1099511627776 0\n",
-     " ! runtime_error: Repeated literal found", " ! " + kInvalid},
+     " ! runtime_error: Repeated literal found", "1 2 3 4 5 6 7 8 1099511627776 9 1099511627776 0;"},
     {"long_clause_far_opposite", "p cnf 1099511627776 1\n1 2 3 4 5 6 7 -1099511627776 8 1099511627776 0\n",
-     " ! runtime_error: Opposite lits found", " ! " + kInvalid},
+     " ! runtime_error: Opposite lits found", "1 2 3 4 5 6 7 -1099511627776 8 1099511627776 0;"},
     {"long_clauses_far_across_clauses",
      "p cnf 1099511627776 2\n1 2 3 4 5 6 7 8 1099511627776 0\n1 2 3 4 5 6 7 8 -1099511627776 0\n",
-     "1 2 3 4 5 6 7 8 1099511627776 0;1 2 3 4 5 6 7 8 -1099511627776 0;", " ! " + kInvalid},
+     "1 2 3 4 5 6 7 8 1099511627776 0;1 2 3 4 5 6 7 8 -1099511627776 0;",
+     "1 2 3 4 5 6 7 8 1099511627776 0;1 2 3 4 5 6 7 8 -1099511627776 0;"},
 };
 
 class CnfReading : public testing::TestWithParam<ReadCase> {};
@@ -108,6 +124,8 @@ class CnfReading : public testing::TestWithParam<ReadCase> {};
 // Also split at every byte: tokens and lines run across the reader's blocks.
 TEST_P(CnfReading, StrictAndLenient) {
     const ReadCase& c = GetParam();
+    // What the strict read takes, the lenient read takes identically.
+    if (c.strict.find(" ! ") == std::string::npos) EXPECT_EQ(c.lenient, c.strict);
     for (const Source source : {Source::File, Source::ByteByByteFifo}) {
         EXPECT_EQ(readText(c.content, true, source), c.strict) << sourceName(source);
         EXPECT_EQ(readText(c.content, false, source), c.lenient) << sourceName(source);

@@ -52,16 +52,38 @@ const ReadCase kReadCases[] = {
      " ! invalid_argument: Invalid weight p"},
     {"header_after_clause", "h 1 0\np wcnf 1 1 2\n", "top:1; ! invalid_argument: Invalid weight p",
      "top:1; ! invalid_argument: Invalid weight p"},
-    // Strictly a weight is plain decimal digits; leniently std::stoull's rules apply.
+    // A weight is plain decimal digits; leniently a leading '+' is taken too.
+    // Nothing is cut or wrapped.
     {"weight_conversion", "5x 1 0\n-1 2 0\n+7 3 0\n1e5 4 0\n",
-     " ! invalid_argument: Invalid weight 5x", "5:1;18446744073709551615:2;7:3;1:4;"},
+     " ! invalid_argument: Invalid weight 5x", " ! invalid_argument: Invalid weight 5x"},
     {"negative_weight", "h 1 0\n-1 2 0\n", "top:1; ! invalid_argument: Invalid weight -1",
-     "top:1;18446744073709551615:2;"},
+     "top:1; ! invalid_argument: Invalid weight -1"},
+    {"negative_weight_with_header", "p wcnf 2 2 9\n9 1 0\n-3 2 0\n", "top:1; ! invalid_argument: Invalid weight -3",
+     "top:1; ! invalid_argument: Invalid weight -3"},
+    {"negative_weight_revised", "-3 2 0\n", " ! invalid_argument: Invalid weight -3",
+     " ! invalid_argument: Invalid weight -3"},
+    {"minus_zero_weight", "-0 2 0\n", " ! invalid_argument: Invalid weight -0",
+     " ! invalid_argument: Invalid weight -0"},
+    {"fraction_weight_with_header", "p wcnf 2 1 9\n2.9 1 0\n", " ! invalid_argument: Invalid weight 2.9",
+     " ! invalid_argument: Invalid weight 2.9"},
+    {"fraction_weight_revised", "2.9 1 0\n", " ! invalid_argument: Invalid weight 2.9",
+     " ! invalid_argument: Invalid weight 2.9"},
+    {"exponent_weight_with_header", "p wcnf 2 1 9\n1e3 1 0\n", " ! invalid_argument: Invalid weight 1e3",
+     " ! invalid_argument: Invalid weight 1e3"},
     {"weight_with_sign", "+7 3 0\n", " ! invalid_argument: Invalid weight +7", "7:3;"},
-    {"weight_with_exponent", "1e5 4 0\n", " ! invalid_argument: Invalid weight 1e5", "1:4;"},
+    {"weight_with_sign_and_header", "p wcnf 3 1 9\n+5 3 0\n", " ! invalid_argument: Invalid weight +5", "5:3;"},
+    {"top_with_sign", "p wcnf 3 1 9\n+9 3 0\n", " ! invalid_argument: Invalid weight +9", "9:3;"},
+    {"two_signs", "++5 3 0\n", " ! invalid_argument: Invalid weight ++5", " ! invalid_argument: Invalid weight ++5"},
+    {"plus_alone", "+ 3 0\n", " ! invalid_argument: Invalid weight +", " ! invalid_argument: Invalid weight +"},
+    {"weight_with_sign_beyond_64_bits", "+18446744073709551616 1 0\n",
+     " ! invalid_argument: Invalid weight +18446744073709551616", " ! out_of_range: stoull"},
+    {"weight_with_exponent", "1e5 4 0\n", " ! invalid_argument: Invalid weight 1e5",
+     " ! invalid_argument: Invalid weight 1e5"},
     {"weight_with_leading_zeros", "0000000000000000000000007 1 0\n", "7:1;", "7:1;"},
+    {"weight_with_leading_zeros_and_header", "p wcnf 3 1 9\n007 3 0\n", "7:3;", "7:3;"},
     {"long_weight_with_letter", "18446744073709551616x 1 0\n",
-     " ! invalid_argument: Invalid weight 18446744073709551616x", " ! out_of_range: stoull"},
+     " ! invalid_argument: Invalid weight 18446744073709551616x",
+     " ! invalid_argument: Invalid weight 18446744073709551616x"},
     {"sign_without_digits", "-x 1 0\n", " ! invalid_argument: Invalid weight -x",
      " ! invalid_argument: Invalid weight -x"},
     // A token is judged by the bytes its message shows, so that an endless
@@ -98,9 +120,12 @@ const ReadCase kReadCases[] = {
     {"header_numbers_beyond_64_bits", "p wcnf 18446744073709551616 0 1\n", " ! out_of_range: stoull", ""},
     {"empty", "", "", ""},
     {"comments_only", "c x\n\nc y\n", "", ""},
-    {"missing_final_zero", "h 1 2 0\nh 3\n", "top:1 2; ! " + kNoFinalZero, "top:1 2;"},
-    {"missing_clause_after_weight", "h 1 0\n5\n", "top:1; ! " + kNoFinalZero, "top:1;"},
-    {"literals_after_zero_without_zero", "h 1 0 2\n", "top:1; ! " + kNoFinalZero, "top:1;"},
+    // Leniently too: nothing the file holds is dropped without a word.
+    {"missing_final_zero", "h 1 2 0\nh 3\n", "top:1 2; ! " + kNoFinalZero, "top:1 2; ! " + kNoFinalZero},
+    {"missing_final_zero_with_header", "p wcnf 3 2 9\n9 1 -2 0\n2 2 3", "top:1 -2; ! " + kNoFinalZero,
+     "top:1 -2; ! " + kNoFinalZero},
+    {"missing_clause_after_weight", "h 1 0\n5\n", "top:1; ! " + kNoFinalZero, "top:1; ! " + kNoFinalZero},
+    {"literals_after_zero_without_zero", "h 1 0 2\n", "top:1; ! " + kNoFinalZero, "top:1; ! " + kNoFinalZero},
     {"literal_beyond_64_bits", "h 1 9223372036854775808\n", " ! " + kInvalid, " ! " + kInvalid},
     {"wide_literals", "h -9223372036854775808 4294967296 0\n", "top:-9223372036854775808 4294967296;",
      "top:-9223372036854775808 4294967296;"},
@@ -113,6 +138,8 @@ class WcnfReading : public testing::TestWithParam<ReadCase> {};
 // Also split at every byte: tokens and lines run across the reader's blocks.
 TEST_P(WcnfReading, StrictAndLenient) {
     const ReadCase& c = GetParam();
+    // What the strict read takes, the lenient read takes identically.
+    if (c.strict.find(" ! ") == std::string::npos) EXPECT_EQ(c.lenient, c.strict);
     for (const Source source : {Source::File, Source::ByteByByteFifo}) {
         EXPECT_EQ(readText(c.content, true, source), c.strict) << sourceName(source);
         EXPECT_EQ(readText(c.content, false, source), c.lenient) << sourceName(source);
