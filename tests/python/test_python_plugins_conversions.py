@@ -245,7 +245,12 @@ def test_containers_lent_at_one_address_are_new_objects_each_time(probe):
 NATIVE_USES = [["add_clause", [1]], ["max_var"], ["num_clauses"], ["add_lit", 0], ["clone"], ["get", "x"]]
 
 
-@pytest.mark.parametrize("kind", ["scratch", "scratch_formula"])
+# The native containers that the probe lends for one call: of a class that only
+# it knows, and a CnfFormula in memory it reuses or on the heap.
+LENT_KINDS = ["scratch", "scratch_formula", "heap_formula"]
+
+
+@pytest.mark.parametrize("kind", LENT_KINDS)
 def test_a_lent_container_kept_by_native_code_fails_clearly_after_the_call(run_python, kind):
     """The Python method hands the container it was lent to another native
     object, which uses it after the call, when the container is gone."""
@@ -289,7 +294,7 @@ def test_a_lent_native_formula_is_the_callers_formula_during_the_call(probe, tmp
     assert (tmp_path / "lent.cnf").read_text() == "p cnf 4 3\n1 -2 0\n3 0\n-3 4 0\n"
 
 
-@pytest.mark.parametrize("kind", ["scratch", "scratch_formula"])
+@pytest.mark.parametrize("kind", LENT_KINDS)
 def test_init_on_a_kept_lent_container_is_refused(run_python, kind):
     """__init__ would build a new native object in memory that is not the
     Python object's own, and the next lend at that address would revive it."""

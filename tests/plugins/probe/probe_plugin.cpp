@@ -170,6 +170,7 @@ auto with_container(const Value& container, Call&& call) {
     if (auto* text = std::get_if<std::string>(&container)) {
         if (*text == "scratch") return with_scratch<ScratchContainer>(call);
         if (*text == "scratch_formula") return with_scratch<CnfFormula>(call);
+        if (*text == "heap_formula") return call(*std::make_unique<CnfFormula>());
     }
     return call(*as<ClauseContainer>(container));
 }
@@ -379,8 +380,9 @@ private:
         return std::nullopt;
     }
 
-    // encode [constraint, container, context] (container "scratch" or
-    // "scratch_formula": a native container made for the call): context
+    // encode [constraint, container, context] (container "scratch",
+    // "scratch_formula" or "heap_formula", a CnfFormula on the heap: a
+    // native container made for the call): context
     // "none" passes no state, "fresh" a new state of the probe, "kept" the
     // state the last encode returned. The result tells what came back:
     // "none", "same" (the state passed in) or "other"; the probe keeps it for
