@@ -5,7 +5,6 @@
 #include "python/trampolines/retired_object.hpp"
 
 #include <memory>
-#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -34,12 +33,12 @@ Forwarder *owned_by_new_object(std::unique_ptr<Forwarder> forwarder, nb::object 
 }  // namespace
 
 LentContainer::LentContainer(Korvanel::ClauseContainer &container) {
+    // Not a retired object: a forwarder kept by native code may be lent again.
     nb::object existing = nb::find(container);
     if (existing.is_valid() && nb::inst_ready(existing)) {
         python_ = std::move(existing);
         return;
     }
-    // A retired object may be registered there (that of a forwarder lent again).
     if (typeid(container) == typeid(Korvanel::CnfFormula))
         forwarder_ = owned_by_new_object<Korvanel::CnfFormula>(
             std::make_unique<LentFormula>(static_cast<Korvanel::CnfFormula &>(container)), python_);
@@ -52,19 +51,13 @@ LentContainer::LentContainer(LentContainer &&other) noexcept
     : python_(std::move(other.python_)), forwarder_(std::exchange(other.forwarder_, nullptr)) {}
 
 LentContainer::~LentContainer() {
-    if (!python_.is_valid()) return;
-    bool made_here = std::visit(
-        [](auto forwarder) {
-            if constexpr (std::is_null_pointer_v<decltype(forwarder)>) {
-                return false;
-            } else {
-                forwarder->detach();
-                return true;
-            }
-        },
-        forwarder_);
+    if (!python_.is_valid() || std::holds_alternative<std::nullptr_t>(forwarder_)) return;
+    if (auto *formula = std::get_if<LentFormula *>(&forwarder_))
+        (*formula)->detach();
+    else
+        std::get<detail::LentForwarder *>(forwarder_)->detach();
     // Kept by Python or by native code: the object stays, out of use.
-    if (made_here && Py_REFCNT(python_.ptr()) > 1) retire(python_);
+    if (Py_REFCNT(python_.ptr()) > 1) retire(python_);
 }
 
 }  // namespace korvanel_python
