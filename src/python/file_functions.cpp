@@ -3,6 +3,7 @@
 #include "core/files/dimacs_cnf.hpp"
 #include "core/files/dimacs_wcnf.hpp"
 #include "python/interpreter_hooks.hpp"
+#include "python/trampolines/lent_formula.hpp"
 
 #include <nanobind/stl/filesystem.h>
 #include <nanobind/stl/string.h>
@@ -74,7 +75,7 @@ void load_wcnf(const std::filesystem::path &filename, Korvanel::WClauseContainer
 
 void write_cnf(const Korvanel::CnfFormula &formula, const std::filesystem::path &filepath,
                CompressionFormat compression) {
-    Korvanel::dimacs::writeCnf(formula, filepath, compression, InterpreterHooks());
+    Korvanel::dimacs::writeCnf(korvanel_python::formula_shown(formula), filepath, compression, InterpreterHooks());
 }
 
 void write_wcnf(const Korvanel::WcnfFormula &formula, const std::filesystem::path &filepath,

@@ -1,10 +1,15 @@
 #include "python/formulas.hpp"
 
+#include "python/trampolines/lent_formula.hpp"
+
 #include <korvanel/cnf_formula.hpp>
 #include <korvanel/wcnf_formula.hpp>
 #include <nanobind/stl/optional.h>
 #include <nanobind/stl/pair.h>
 #include <nanobind/stl/vector.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace nb = nanobind;
 using namespace nb::literals;
@@ -38,8 +43,18 @@ void define_cnf_formula(nb::module_ &module) {
         module, "CnfFormula",
         "This class represents a boolean Conjunctive Normal Form (CNF) formula in the DIMACS format.")
         .def(nb::init<>())
-        .def("clauses", &CnfFormula::clauses, nb::rv_policy::copy, "Get the clauses in the formula.")
-        .def("is_feasible", &CnfFormula::is_feasible, "assignment"_a, kIsFeasibleDoc);
+        .def(
+            "clauses",
+            [](const CnfFormula &formula) -> const std::vector<Korvanel::Clause> & {
+                return korvanel_python::formula_shown(formula).clauses();
+            },
+            nb::rv_policy::copy, "Get the clauses in the formula.")
+        .def(
+            "is_feasible",
+            [](const CnfFormula &formula, const std::vector<int64_t> &assignment) {
+                return korvanel_python::formula_shown(formula).is_feasible(assignment);
+            },
+            "assignment"_a, kIsFeasibleDoc);
 }
 
 void define_wcnf_formula(nb::module_ &module) {

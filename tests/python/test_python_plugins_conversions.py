@@ -241,7 +241,17 @@ def test_containers_lent_at_one_address_are_new_objects_each_time(probe):
             container.max_var()
 
 
-def test_a_lent_container_kept_by_native_code_fails_clearly_after_the_call(run_python):
+# The operations that native code tries on a lent container it kept.
+NATIVE_USES = [["add_clause", [1]], ["max_var"], ["num_clauses"], ["add_lit", 0], ["clone"], ["get", "x"]]
+
+
+# The native containers that the probe lends for one call: of a class that only
+# it knows, and a CnfFormula in memory it reuses or on the heap.
+LENT_KINDS = ["scratch", "scratch_formula", "heap_formula"]
+
+
+@pytest.mark.parametrize("kind", LENT_KINDS)
+def test_a_lent_container_kept_by_native_code_fails_clearly_after_the_call(run_python, kind):
     """The Python method hands the container it was lent to another native
     object, which uses it after the call, when the container is gone."""
     r = run_python("""
@@ -254,10 +264,83 @@ class Decoder(k.CnfToPbDecoder):
         holder.set("target", container)
         return []
 
-call(load_probe(), Decoder(), "decode", "scratch", [1])
-out(after=outcome(lambda: holder.set("call", ["add_clause", [1]])))
-""")
-    assert r["after"] == ["RuntimeError", "An object lent to a Python method is used after the call ended"]
+call(load_probe(), Decoder(), "decode", V["kind"], [1])
+out(after=[outcome(lambda: holder.set("call", use)) for use in V["uses"]])
+""", kind=kind, uses=NATIVE_USES)
+    assert r["after"] == [["RuntimeError", "An object lent to a Python method is used after the call ended"]] * len(
+        NATIVE_USES)
+
+
+def test_a_lent_native_formula_is_the_callers_formula_during_the_call(probe, tmp_path):
+    holder = load_probe()
+    seen = {}
+
+    class Encoder(k.PbToCnfEncoder):
+        def encode(self, constraint, container, context):
+            container.add_clause([1, -2])
+            container.add_clauses([[3]])
+            holder.set("target", container)
+            holder.set("call", ["add_clause", [-3, 4]])
+            k.write_cnf(container, tmp_path / "lent.cnf")
+            seen.update(type=type(container), clauses=container.clauses(), feasible=container.is_feasible([1, 3, -4]),
+                        counts=(container.num_clauses(), container.max_var()), same=holder.get("target") is container,
+                        clone=container.clone().clauses())
+            holder.set("call", ["release"])
+            return None
+
+    assert call(probe, Encoder(), "encode", [[1], "none", 1, 1], "scratch_formula", "none") == "none"
+    clauses = [[1, -2], [3], [-3, 4]]
+    assert seen == dict(type=k.CnfFormula, clauses=clauses, feasible=False, counts=(3, 4), same=True, clone=clauses)
+    assert (tmp_path / "lent.cnf").read_text() == "p cnf 4 3\n1 -2 0\n3 0\n-3 4 0\n"
+
+
+@pytest.mark.parametrize("kind", LENT_KINDS)
+def test_init_on_a_kept_lent_container_is_refused(run_python, kind):
+    """__init__ would build a new native object in memory that is not the
+    Python object's own, and the next lend at that address would revive it."""
+    r = run_python("""
+import warnings
+from python_plugin_support import call, load_probe
+
+warnings.simplefilter("ignore", RuntimeWarning)
+kept = []
+
+class Decoder(k.CnfToPbDecoder):
+    def decode(self, container, target_lits):
+        container.add_clause(target_lits)
+        kept.append(container)
+        return []
+
+probe = load_probe()
+call(probe, Decoder(), "decode", V["kind"], [1])
+first = kept[0]
+init = outcome(lambda: type(first).__init__(first))
+use = outcome(lambda: first.max_var())
+call(probe, Decoder(), "decode", V["kind"], [2])
+out(init=init[0], use=use[0], next_is_new=kept[1] is not first, next_use=outcome(lambda: kept[1].max_var())[0])
+kept.clear()
+""", kind=kind)
+    assert r == dict(init="TypeError", use="TypeError", next_is_new=True, next_use="TypeError")
+
+
+def test_a_kept_lent_formula_never_stands_for_a_later_native_one(probe):
+    """The probe makes its new formula where the lent one was."""
+    kept = []
+
+    class Decoder(k.CnfToPbDecoder):
+        def decode(self, container, target_lits):
+            kept.append(container)
+            return []
+
+    call(probe, Decoder(), "decode", "scratch_formula", [1])
+    fresh = probe.get("scratch_formula")
+    try:
+        assert fresh is not kept[0] and type(fresh) is k.CnfFormula
+        assert (fresh.clauses(), fresh.num_clauses()) == ([[1]], 1)
+    finally:
+        del fresh  # gives the memory back to the probe
+    with pytest.warns(RuntimeWarning), pytest.raises(TypeError):
+        kept[0].clauses()
 
 
 def test_context_state_round_trip(probe):

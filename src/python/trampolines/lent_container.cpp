@@ -1,6 +1,8 @@
 #include "python/trampolines/lent_container.hpp"
 
+#include "python/trampolines/lent_formula.hpp"
 #include "python/trampolines/plugin_forwarders.hpp"
+#include "python/trampolines/retired_object.hpp"
 
 #include <memory>
 #include <typeinfo>
@@ -21,43 +23,41 @@ public:
 
 namespace {
 
-// The Python class registered for the object's exact class, if there is one.
-nb::handle registered_class(const Korvanel::ClauseContainer &container) noexcept {
-    return NB_CALL(nb_type_lookup)(NB_CTX, &typeid(container));
+// Gives the forwarder to a new Python object of the class bound to `Shown`.
+template <class Shown, class Forwarder>
+Forwarder *owned_by_new_object(std::unique_ptr<Forwarder> forwarder, nb::object &python) {
+    python = nb::inst_take_ownership(nb::type<Shown>(), static_cast<Shown *>(forwarder.get()));
+    return forwarder.release();
 }
 
 }  // namespace
 
 LentContainer::LentContainer(Korvanel::ClauseContainer &container) {
+    // Not a retired object: a forwarder kept by native code may be lent again.
     nb::object existing = nb::find(container);
     if (existing.is_valid() && nb::inst_ready(existing)) {
         python_ = std::move(existing);
         return;
     }
-    // Made for the call. Not by address: a suspended object of an earlier call
-    // may still be registered there.
-    made_here_ = true;
-    if (nb::handle registered = registered_class(container)) {
-        python_ = nb::inst_reference(registered, dynamic_cast<void *>(&container));
-        return;
-    }
-    auto forwarder = std::make_unique<detail::LentForwarder>(container);
-    python_ = nb::inst_take_ownership(nb::type<Korvanel::ClauseContainer>(),
-                                      static_cast<Korvanel::ClauseContainer *>(forwarder.get()));
-    forwarder_ = forwarder.release();
+    if (typeid(container) == typeid(Korvanel::CnfFormula))
+        forwarder_ = owned_by_new_object<Korvanel::CnfFormula>(
+            std::make_unique<LentFormula>(static_cast<Korvanel::CnfFormula &>(container)), python_);
+    else
+        forwarder_ = owned_by_new_object<Korvanel::ClauseContainer>(
+            std::make_unique<detail::LentForwarder>(container), python_);
 }
 
 LentContainer::LentContainer(LentContainer &&other) noexcept
-    : python_(std::move(other.python_)),
-      forwarder_(std::exchange(other.forwarder_, nullptr)),
-      made_here_(std::exchange(other.made_here_, false)) {}
+    : python_(std::move(other.python_)), forwarder_(std::exchange(other.forwarder_, nullptr)) {}
 
 LentContainer::~LentContainer() {
-    if (!made_here_ || !python_.is_valid()) return;
-    if (forwarder_) forwarder_->detach();
-    // Kept by Python: no use reaches the container any more (a forwarder is
-    // still deleted with its Python object).
-    if (Py_REFCNT(python_.ptr()) > 1) nb::inst_set_state(python_, false, forwarder_ != nullptr);
+    if (!python_.is_valid() || std::holds_alternative<std::nullptr_t>(forwarder_)) return;
+    if (auto *formula = std::get_if<LentFormula *>(&forwarder_))
+        (*formula)->detach();
+    else
+        std::get<detail::LentForwarder *>(forwarder_)->detach();
+    // Kept by Python or by native code: the object stays, out of use.
+    if (Py_REFCNT(python_.ptr()) > 1) retire(python_);
 }
 
 }  // namespace korvanel_python

@@ -5,17 +5,24 @@
 // container, never a copy:
 // - its own Python object, if it has one (a container implemented in Python,
 //   a formula made in Python);
-// - otherwise a new Python object of the class registered for the container's
-//   exact class (a formula made natively), referring to it;
-// - otherwise a new `ClauseContainer` whose native part forwards to it.
-// A Python object made for the call and still held by Python when the call
-// ends is suspended: every use raises TypeError, and no later lend revives it,
-// not even one of another native object at the same address.
+// - otherwise a new Python object whose native part, owned by it, forwards
+//   every operation to the container: a `CnfFormula` for a formula made
+//   natively (see LentFormula), a `ClauseContainer` for any other container.
+// When the call ends the forwarder is cut off, so that native code handed the
+// object during the call gets a RuntimeError from every later use, and the
+// object, if Python still holds it, is retired: every use and `__init__` are
+// refused. It holds no address of the caller's, so no later native object is
+// ever represented by it, whatever its address.
 
 #include <korvanel/korvanel.hpp>
 #include <nanobind/nanobind.h>
 
+#include <cstddef>
+#include <variant>
+
 namespace korvanel_python {
+
+class LentFormula;
 
 namespace detail {
 class LentForwarder;
@@ -32,8 +39,8 @@ public:
 
 private:
     nanobind::object python_;
-    detail::LentForwarder *forwarder_ = nullptr;  // owned by python_, if made for the call
-    bool made_here_ = false;
+    // The native part of python_ if it was made for the call.
+    std::variant<std::nullptr_t, detail::LentForwarder *, LentFormula *> forwarder_ = nullptr;
 };
 
 }  // namespace korvanel_python

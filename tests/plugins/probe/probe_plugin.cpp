@@ -8,8 +8,12 @@
 //   set("on_thread", bool)       solve() and run_queue run the queue on a new
 //                                thread, which the caller waits for
 //   set("repeat", n)             the queue runs n times
+//   get("target")                the object to call
 //   get("result")                the result of the last call
 //   get("results")               the results of the last solve(), in order
+//   get("scratch_formula")       a new CnfFormula holding the clause [1], in
+//                                the memory of the scratch containers (see
+//                                below); it must be gone before the next one
 // The operation "release" drops the target and the stored results (on the
 // thread that runs it). Results use plain values: an optional bool that is
 // empty is "none", TOP_WEIGHT is "top", an unsigned number beyond the signed
@@ -153,11 +157,20 @@ auto with_scratch(Call&& call) {
     return call(static_cast<ClauseContainer&>(*scratch));
 }
 
+// A new CnfFormula in that memory, destroyed with the last copy of the pointer.
+Value scratch_formula() {
+    std::shared_ptr<ClauseContainer> formula(new (scratchMemory) CnfFormula(),
+                                             [](ClauseContainer* c) { c->~ClauseContainer(); });
+    formula->add_clause({1});
+    return Value(std::move(formula));
+}
+
 template <class Call>
 auto with_container(const Value& container, Call&& call) {
     if (auto* text = std::get_if<std::string>(&container)) {
         if (*text == "scratch") return with_scratch<ScratchContainer>(call);
         if (*text == "scratch_formula") return with_scratch<CnfFormula>(call);
+        if (*text == "heap_formula") return call(*std::make_unique<CnfFormula>());
     }
     return call(*as<ClauseContainer>(container));
 }
@@ -175,8 +188,10 @@ public:
         else SatSolver::set(name, value);
     }
     Value get(const std::string& name) override {
+        if (name == "target") return target_;
         if (name == "result") return result_;
         if (name == "results") return Value(results_);
+        if (name == "scratch_formula") return scratch_formula();
         return SatSolver::get(name);
     }
     std::optional<bool> solve(const std::vector<int64_t>&, const SolvingBudget&) override {
@@ -365,8 +380,9 @@ private:
         return std::nullopt;
     }
 
-    // encode [constraint, container, context] (container "scratch" or
-    // "scratch_formula": a native container made for the call): context
+    // encode [constraint, container, context] (container "scratch",
+    // "scratch_formula" or "heap_formula", a CnfFormula on the heap: a
+    // native container made for the call): context
     // "none" passes no state, "fresh" a new state of the probe, "kept" the
     // state the last encode returned. The result tells what came back:
     // "none", "same" (the state passed in) or "other"; the probe keeps it for
