@@ -81,13 +81,6 @@ void awaitReady(int fd, short events, const Wait& wait, const std::filesystem::p
     }
 }
 
-// Pauses before the next attempt to open a FIFO that has no reader yet.
-void pauseBeforeRetry(const Wait& wait) {
-    const timespec pause{0, kInterruptionCheckMs * 1000000L};
-    nanosleep(&pause, nullptr);
-    checkCaller(wait);
-}
-
 bool isFifo(int folder, const std::string& name) {
     struct stat status {};
     return ::fstatat(folder, name.c_str(), &status, 0) == 0 && S_ISFIFO(status.st_mode);
@@ -120,6 +113,12 @@ int UniqueFd::close() noexcept {
 
 std::string quoted(const std::filesystem::path& path) {
     return "'" + path.string() + "'";
+}
+
+void pauseBeforeRetry(const Wait& wait) {
+    const timespec pause{0, kInterruptionCheckMs * 1000000L};
+    nanosleep(&pause, nullptr);
+    checkCaller(wait);
 }
 
 OpenFile openFile(const std::filesystem::path& path, int flags, const char* purpose, const Wait& wait) {

@@ -60,6 +60,11 @@ struct OpenFile {
 // Quoted path for messages.
 std::string quoted(const std::filesystem::path& path);
 
+// Pauses kInterruptionCheckMs before another attempt at what cannot go on yet
+// (a FIFO without a reader, a file locked by another write), then runs the
+// caller's interruption check.
+void pauseBeforeRetry(const Wait& wait);
+
 // Opens `path` with `flags`, adding O_CLOEXEC and O_NONBLOCK: opening a FIFO
 // never blocks (a FIFO opened for writing waits for its reader under `wait`).
 // Throws std::ios_base::failure naming the file when it fails.

@@ -96,4 +96,11 @@ bool carryOverAttributes(int from, const struct stat& fromStatus, int to) noexce
     }
 }
 
+bool restoreSpecialBits(int fd, mode_t mode) noexcept {
+    if ((mode & (S_ISUID | S_ISGID)) == 0) return true;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return false;
+    return (status.st_mode & kModeBits) == (mode & kModeBits) || ::fchmod(fd, mode & kModeBits) == 0;
+}
+
 }  // namespace Korvanel::file_formats::detail

@@ -15,4 +15,9 @@ namespace Korvanel::file_formats::detail {
 // is not in).
 bool carryOverAttributes(int from, const struct stat& fromStatus, int to) noexcept;
 
+// Gives the file open as `fd` the setuid and setgid bits of `mode` again,
+// which a write by an unprivileged process clears. Returns false where the
+// system refuses (only the owner may set them).
+bool restoreSpecialBits(int fd, mode_t mode) noexcept;
+
 }  // namespace Korvanel::file_formats::detail

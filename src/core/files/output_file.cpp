@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <ios>
 #include <memory>
+#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <system_error>
 #include <unistd.h>
@@ -66,7 +67,7 @@ int copyAll(int from, int to) {
 
 }  // namespace
 
-OutputFile::OutputFile(const fs::path& path, const Wait& wait) : path_(path) {
+OutputFile::OutputFile(const fs::path& path, const Wait& wait) : path_(path), wait_(wait) {
     WriteTarget target = lookUpWriteTarget(path);
     runUnlocked(wait, [&] { open(target, wait); });
 }
@@ -98,8 +99,11 @@ void OutputFile::open(WriteTarget& target, const Wait& wait) {
 
 void OutputFile::openBesideEarlier(const Wait& wait) {
     // Opened for writing at once: the write fails here where open(path, "w")
-    // would, and the file meant is the one the path names now.
-    OpenFile earlier = openFile(folderFd(folder_), name_, path_, O_WRONLY | O_NOCTTY, "writing", wait);
+    // would, and the file meant is the one the path names now. O_CREAT as
+    // there: where the system protects them (fs.protected_regular), another
+    // user's file in a sticky world-writable folder is then refused.
+    OpenFile earlier =
+        openFile(folderFd(folder_), name_, path_, O_WRONLY | O_CREAT | O_NOCTTY, "writing", wait);
     struct stat status {};
     if (::fstat(earlier.fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         // Replaced by a FIFO or device since the look-up: written as it is.
@@ -108,6 +112,7 @@ void OutputFile::openBesideEarlier(const Wait& wait) {
         return;
     }
     earlier_ = std::move(earlier.fd);
+    earlierMode_ = status.st_mode;
     UniqueFd beside = createBeside(folderFd(folder_), name_, 0600, temporary_);
     if (beside.get() >= 0) {
         if (carryOverAttributes(earlier_.get(), status, beside.get())) {
@@ -151,6 +156,7 @@ void OutputFile::commit() {
 }
 
 void OutputFile::commitReplacement() {
+    if (!restoreSpecialBits(file_.fd.get(), earlierMode_)) fail("Error writing ", errno);
     if (const int error = file_.fd.close()) fail("Error closing ", error);
     const int folder = folderFd(folder_);
     if (::renameat(folder, temporary_.c_str(), folder, name_.c_str()) == 0) return;
@@ -164,7 +170,17 @@ void OutputFile::commitReplacement() {
     ::unlinkat(folder, temporary_.c_str(), 0);
 }
 
+void OutputFile::lockEarlier() {
+    // Another write copying into the same file meanwhile would mix the two
+    // contents: one at a time.
+    while (::flock(earlier_.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) return;  // a file system without locks
+        pauseBeforeRetry(wait_);
+    }
+}
+
 void OutputFile::copyIntoEarlier(int staged) {
+    lockEarlier();
     if (::ftruncate(earlier_.get(), 0) != 0) fail("Error writing ", errno);
     if (const int error = copyAll(staged, earlier_.get())) {
         // Part of the content may have gone in: never leave it as if complete.
@@ -172,6 +188,8 @@ void OutputFile::copyIntoEarlier(int staged) {
         abandon();
         throw FileError("Error writing " + quoted(path_) + ": " + systemMessage(error) + " (the file is left empty)");
     }
+    // Only the owner may; for another user the system cleared them on purpose.
+    restoreSpecialBits(earlier_.get(), earlierMode_);
     if (const int error = earlier_.close()) fail("Error closing ", error);
 }
 

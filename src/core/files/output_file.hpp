@@ -65,13 +65,16 @@ private:
     void commitReplacement();
     // Copies what `staged` holds into the earlier file; throws FileError.
     void copyIntoEarlier(int staged);
+    void lockEarlier();
     [[noreturn]] void fail(const char* step, int error);
 
     std::filesystem::path path_;  // as given, for messages
+    Wait wait_;                   // for a wait at commit
     UniqueFd folder_;             // the target's folder (-1: the current one)
     std::string name_;            // the target's name in it
     std::string temporary_;       // name in folder_ of the file written by a Replacement
     UniqueFd earlier_;            // the earlier file, open for writing
+    mode_t earlierMode_ = 0;      // its mode at the open
     Kind kind_ = Kind::InPlaceStream;
     OpenFile file_;
     bool finished_ = false;

@@ -51,6 +51,14 @@ bool readLink(int folder, const std::string& name, std::string& text) {
     }
 }
 
+// Whether the system lets this process follow the link `name` in `folder`:
+// where it protects links (fs.protected_symlinks), another user's link in a
+// sticky world-writable folder is refused, to the open of the path as well.
+bool mayFollow(int folder, const std::string& name) {
+    const UniqueFd followed(::openat(folder, name.c_str(), O_PATH | O_CLOEXEC));
+    return followed.get() >= 0 || errno == ENOENT;  // ENOENT: a link to a new file
+}
+
 WriteTarget inPlace(UniqueFd folder, std::string name) {
     return WriteTarget{WriteTarget::Kind::InPlace, std::move(folder), std::move(name)};
 }
@@ -87,7 +95,10 @@ WriteTarget lookUpWriteTarget(const fs::path& path) {
                                folder.get() >= 0 ? std::move(folder) : std::move(given), std::move(name)};
         }
         std::string text;
-        if (!S_ISLNK(status.st_mode) || hops == kMaxLinkHops || inProc(at) || !readLink(at, name, text)) break;
+        if (!S_ISLNK(status.st_mode) || hops == kMaxLinkHops || inProc(at) || !mayFollow(at, name) ||
+            !readLink(at, name, text)) {
+            break;
+        }
         const fs::path next(text);
         if (!isEntryName(next.filename())) break;
         UniqueFd nextFolder(openFolder(next.is_absolute() ? AT_FDCWD : at, next.parent_path()));

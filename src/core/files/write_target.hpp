@@ -32,10 +32,12 @@ struct WriteTarget {
 // Looks `path` up. Symbolic links are followed to the regular file (or the
 // place of a new one) that they lead to, each relative to its own folder; a
 // link in /proc (where links name open files, /dev/stdout among them), a chain
-// of more than 40 links or one that cannot be followed leaves `path` to be
-// opened in place. Throws std::filesystem::filesystem_error "Parent directory
-// does not exist" carrying the parent when the folder is missing, and
-// std::ios_base::failure naming `path` when it cannot be opened.
+// of more than 40 links or one that cannot be followed (the system refuses
+// another user's link in a sticky folder where it protects links) leaves
+// `path` to be opened in place, where the open reports the refusal. Throws
+// std::filesystem::filesystem_error "Parent directory does not exist"
+// carrying the parent when the folder is missing, and std::ios_base::failure
+// naming `path` when it cannot be opened.
 WriteTarget lookUpWriteTarget(const std::filesystem::path& path);
 
 }  // namespace Korvanel::file_formats::detail

@@ -1,7 +1,7 @@
 // A write keeps what the earlier file is (owner, group, mode bits, access
 // control lists and other extended attributes), never loses it when it fails,
-// and works wherever open(path, "w") would: each case is set up by root and
-// written by root or by an ordinary user, in a child process.
+// and works exactly where open(path, "w") would: each case is set up by root
+// and written by root or by an ordinary user, in a child process.
 
 #include "core/files/file_writer.hpp"
 #include "file_test_support.hpp"
@@ -14,6 +14,7 @@
 #include <map>
 #include <cstring>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -157,6 +158,8 @@ struct Case {
     bool withAttributes;  // an access control list and a user attribute
     Identity writer;
     Ending ending;
+    // Written through another user's link in a sticky world-writable folder.
+    bool throughAnotherUsersLink = false;
 };
 
 std::string caseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
@@ -178,18 +181,40 @@ TEST_P(WriteKeepsTheEarlierFile, AsItWasOrWithTheNewContentOnly) {
         ASSERT_EQ(::setxattr(file.c_str(), "user.origin", "benchmark set 7", 15, 0), 0);
     }
     setOwnerAndMode(folder, kRoot, c.folderGroup, c.folderMode);
+    fs::path written = file;
+    if (c.throughAnotherUsersLink) {
+        const fs::path sticky = top.make("sticky");
+        setOwnerAndMode(sticky, kRoot, kRoot, 01777);
+        written = sticky / "formula.cnf";
+        ASSERT_EQ(::symlink(file.c_str(), written.c_str()), 0);
+        ASSERT_EQ(::lchown(written.c_str(), kOther, kOther), 0);
+    }
     const FileIdentity before = identityOf(file);
     struct stat earlier {};
     ASSERT_EQ(::stat(file.c_str(), &earlier), 0);
 
     const std::string text = sampleText();
     const std::string outcome = runAs(&c.writer, [&]() -> std::string {
+        // Where the system refuses open(path, "w") (another user's file or link
+        // in a sticky folder, where it protects them), the write is refused too.
+        const int probe = ::open(written.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (probe < 0) {
+            const std::string refusal = std::strerror(errno);
+            try {
+                FileWriter writer(written);
+            } catch (const std::exception& error) {
+                if (std::string(error.what()).find(refusal) != std::string::npos) return "refused as open() is";
+                return error.what();
+            }
+            return "written although open() is refused";
+        }
+        ::close(probe);
         if (c.ending == Ending::HitsTheFileSizeLimit) {
             const rlimit limit{64 * 1024, 64 * 1024};
             ::signal(SIGXFSZ, SIG_IGN);
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "setrlimit failed";
         }
-        FileWriter writer(file, CompressionFormat::NONE);
+        FileWriter writer(written, CompressionFormat::NONE);
         writer.write(text.data(), c.ending == Ending::Fails ? text.size() / 2 : text.size());
         if (c.ending == Ending::Fails) {
             writer.abandon();  // as an interrupted or failed write does
@@ -199,13 +224,13 @@ TEST_P(WriteKeepsTheEarlierFile, AsItWasOrWithTheNewContentOnly) {
         return "written";
     });
 
-    switch (c.ending) {
+    switch (outcome == "refused as open() is" ? Ending::Fails : c.ending) {
         case Ending::Completes:
             EXPECT_EQ(outcome, "written");
             EXPECT_EQ(contentOf(file, text), "the new content");
             break;
         case Ending::Fails:
-            EXPECT_EQ(outcome, "failed on purpose");
+            EXPECT_TRUE(outcome == "failed on purpose" || outcome == "refused as open() is") << outcome;
             EXPECT_EQ(contentOf(file, text), "the earlier content");
             break;
         case Ending::HitsTheFileSizeLimit:
@@ -239,6 +264,12 @@ const Case kCases[] = {
     {"AccessControlListFailing", kRoot, 0755, kUser, kShared, 0660, true, kAsUser, Ending::Fails},
     {"SpecialBitsAndAnotherOwnerWrittenByRoot", kRoot, 0755, kOther, kShared, 07640, false, kAsRoot,
      Ending::Completes},
+    // The system clears the setuid and setgid bits of a file that an ordinary
+    // user writes: they come back.
+    {"OwnSetuidFile", kRoot, 0777, kUser, kUser, 04755, false, kAsUser, Ending::Completes},
+    {"OwnSetgidFileInAFolderItMayNotWrite", kRoot, 0755, kUser, kUser, 02775, false, kAsUser, Ending::Completes},
+    {"ThroughAnotherUsersLinkInAStickyFolder", kRoot, 0777, kUser, kUser, 0644, false, kAsUser, Ending::Completes,
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Permissions, WriteKeepsTheEarlierFile, testing::ValuesIn(kCases), caseName);
@@ -279,6 +310,40 @@ TEST(WriteIntoTheEarlierFile, AFailedCopyLeavesTheFileEmptyAndSaysSo) {
     if (outcome.rfind("skip: ", 0) == 0) GTEST_SKIP() << "cannot mount a file system here: " << outcome;
     EXPECT_EQ(outcome, "Error writing '" + (small / "formula.cnf").string() +
                            "': No space left on device (the file is left empty) | 0 bytes, entries: 1");
+}
+
+// Two writes that copy into one earlier file take turns, so that neither
+// content is mixed into the other: while another write holds the file, the
+// copy waits.
+TEST(WriteIntoTheEarlierFile, WaitsWhileAnotherWriteCopiesIntoIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: writes as an ordinary user in a folder it may not write";
+    TempDir top;
+    setOwnerAndMode(top.path(), kRoot, kRoot, 0755);
+    const fs::path folder = top.make("folder");
+    const fs::path file = folder / "formula.cnf";
+    writeBytes(file, kEarlier);
+    setOwnerAndMode(file, kUser, kUser, 0644);
+    setOwnerAndMode(folder, kRoot, kRoot, 0755);
+    const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::string text = sampleText();
+    std::string duringTheOtherCopy;
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        duringTheOtherCopy = contentOf(file, text);
+        ::close(held);
+    });
+    const std::string outcome = runAs(&kAsUser, [&]() -> std::string {
+        ::close(held);  // the parent's, which would hold the lock as long as this process
+        FileWriter writer(file);
+        writer.write(text.data(), text.size());
+        writer.close();
+        return "written";
+    });
+    other.join();
+    EXPECT_EQ(outcome, "written");
+    EXPECT_EQ(duringTheOtherCopy, "the earlier content");
+    EXPECT_EQ(contentOf(file, text), "the new content");
 }
 
 // The path is looked up when the writer is made: a later change of the
