@@ -135,6 +135,10 @@ OpenFile openFile(int folder, const std::string& name, const std::filesystem::pa
             checkCaller(wait);
         } else if (errno == ENXIO && (flags & O_ACCMODE) == O_WRONLY && isFifo(folder, name)) {
             pauseBeforeRetry(wait);  // a FIFO without a reader yet
+        } else if (errno == EWOULDBLOCK) {
+            // Another process's lease (a file server's), which the system now
+            // asks it to give up: a blocking open would wait for that too.
+            pauseBeforeRetry(wait);
         } else {
             const int error = errno;
             // The error code's text is appended by the exception itself.

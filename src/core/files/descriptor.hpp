@@ -66,7 +66,8 @@ std::string quoted(const std::filesystem::path& path);
 void pauseBeforeRetry(const Wait& wait);
 
 // Opens `path` with `flags`, adding O_CLOEXEC and O_NONBLOCK: opening a FIFO
-// never blocks (a FIFO opened for writing waits for its reader under `wait`).
+// never blocks (a FIFO opened for writing waits for its reader, and a file
+// another process holds a lease on waits for its release, under `wait`).
 // Throws std::ios_base::failure naming the file when it fails.
 OpenFile openFile(const std::filesystem::path& path, int flags, const char* purpose, const Wait& wait);
 // The same for the entry `name` of the open folder `folder` (or AT_FDCWD);

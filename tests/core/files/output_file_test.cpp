@@ -315,7 +315,7 @@ TEST(WriteIntoTheEarlierFile, AFailedCopyLeavesTheFileEmptyAndSaysSo) {
 // Two writes that copy into one earlier file take turns, so that neither
 // content is mixed into the other: while another write holds the file, the
 // copy waits.
-TEST(WriteIntoTheEarlierFile, WaitsWhileAnotherWriteCopiesIntoIt) {
+TEST(WriteWaitsForOthers, WhileAnotherWriteCopiesIntoTheFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: writes as an ordinary user in a folder it may not write";
     TempDir top;
     setOwnerAndMode(top.path(), kRoot, kRoot, 0755);
@@ -343,6 +343,37 @@ TEST(WriteIntoTheEarlierFile, WaitsWhileAnotherWriteCopiesIntoIt) {
     other.join();
     EXPECT_EQ(outcome, "written");
     EXPECT_EQ(duringTheOtherCopy, "the earlier content");
+    EXPECT_EQ(contentOf(file, text), "the new content");
+}
+
+// A file server's lease on the earlier file is broken as open(path, "w")
+// breaks it: the write waits until it is given up, then completes.
+TEST(WriteWaitsForOthers, UntilAnotherProcessGivesUpItsLease) {
+    TempDir top;
+    const fs::path file = top / "formula.cnf";
+    writeBytes(file, kEarlier);
+    const std::string text = sampleText();
+    const std::string outcome = runAs(nullptr, [&]() -> std::string {
+        ::signal(SIGIO, SIG_IGN);  // what the lease's holder is told
+        const int lease = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (lease < 0 || ::fcntl(lease, F_SETLEASE, F_RDLCK) != 0) return "cannot take a lease";
+        std::thread holder([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ::fcntl(lease, F_SETLEASE, F_UNLCK);
+        });
+        std::string result = "written";
+        try {
+            FileWriter writer(file);
+            writer.write(text.data(), text.size());
+            writer.close();
+        } catch (const std::exception& error) {
+            result = error.what();
+        }
+        holder.join();
+        ::close(lease);
+        return result;
+    });
+    EXPECT_EQ(outcome, "written");
     EXPECT_EQ(contentOf(file, text), "the new content");
 }
 
