@@ -169,6 +169,17 @@ struct FileWriter::Impl {
         }
     }
 
+    // Puts the file in place; that may wait for another write of the same
+    // file, and the caller's interruption then comes through as it was thrown.
+    void commitOutput() {
+        try {
+            output.commit();
+        } catch (...) {
+            sinkError = std::current_exception();
+            throw;
+        }
+    }
+
     // Inside a catch block: a failure of the file comes through as it was
     // thrown; a compressor's error is named after the file.
     [[noreturn]] void rethrowNamed() const {
@@ -207,7 +218,7 @@ struct FileWriter::Impl {
                 plain.flushBuffer();
             }
             if (sinkError) std::rethrow_exception(sinkError);
-            output.commit();
+            commitOutput();
         } catch (...) {
             abandon();
             rethrowNamed();

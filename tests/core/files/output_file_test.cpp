@@ -314,7 +314,7 @@ TEST(WriteIntoTheEarlierFile, AFailedCopyLeavesTheFileEmptyAndSaysSo) {
 
 // Two writes that copy into one earlier file take turns, so that neither
 // content is mixed into the other: while another write holds the file, the
-// copy waits.
+// copy waits, and the caller's interruption ends the wait as it was raised.
 TEST(WriteWaitsForOthers, WhileAnotherWriteCopiesIntoTheFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: writes as an ordinary user in a folder it may not write";
     TempDir top;
@@ -335,13 +335,22 @@ TEST(WriteWaitsForOthers, WhileAnotherWriteCopiesIntoTheFile) {
     });
     const std::string outcome = runAs(&kAsUser, [&]() -> std::string {
         ::close(held);  // the parent's, which would hold the lock as long as this process
+        std::string interrupted;
+        try {
+            const InterruptingHooks interrupting(1);
+            FileWriter writer(file, CompressionFormat::NONE, interrupting);
+            writer.write(text.data(), text.size());
+            writer.close();
+        } catch (const Interrupted&) {
+            interrupted = "interrupted";
+        }
         FileWriter writer(file);
         writer.write(text.data(), text.size());
         writer.close();
-        return "written";
+        return interrupted + ", written";
     });
     other.join();
-    EXPECT_EQ(outcome, "written");
+    EXPECT_EQ(outcome, "interrupted, written");
     EXPECT_EQ(duringTheOtherCopy, "the earlier content");
     EXPECT_EQ(contentOf(file, text), "the new content");
 }
