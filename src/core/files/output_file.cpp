@@ -27,6 +27,14 @@ std::string systemMessage(int error) { return std::generic_category().message(er
 
 int folderFd(const UniqueFd& folder) noexcept { return folder.get() >= 0 ? folder.get() : AT_FDCWD; }
 
+// Whether nothing put in `folder` can be renamed or removed again (an
+// append-only folder): a temporary file there would stay.
+bool keepsEveryEntry(int folder) {
+    struct statx status {};
+    if (::statx(folder, "", AT_EMPTY_PATH, 0, &status) != 0) return false;
+    return (status.stx_attributes & status.stx_attributes_mask & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0;
+}
+
 void runUnlocked(const Wait& wait, const std::function<void()>& work) {
     if (wait.caller != nullptr) {
         wait.caller->runUnlocked(work);
@@ -79,6 +87,12 @@ void OutputFile::open(WriteTarget& target, const Wait& wait) {
     name_ = std::move(target.name);
     switch (target.kind) {
         case WriteTarget::Kind::NewFile: {
+            if (keepsEveryEntry(folderFd(folder_))) {
+                // Neither a temporary file nor a target that fails could be
+                // removed: the target is created once the content is complete.
+                stageInTemporaryFolder(EPERM);
+                return;
+            }
             file_.fd = createBeside(folderFd(folder_), name_, 0666, temporary_);
             if (file_.fd.get() >= 0) {
                 kind_ = Kind::Replacement;
@@ -113,7 +127,8 @@ void OutputFile::openBesideEarlier(const Wait& wait) {
     }
     earlier_ = std::move(earlier.fd);
     earlierMode_ = status.st_mode;
-    UniqueFd beside = createBeside(folderFd(folder_), name_, 0600, temporary_);
+    const bool besideStays = keepsEveryEntry(folderFd(folder_));
+    UniqueFd beside = besideStays ? UniqueFd() : createBeside(folderFd(folder_), name_, 0600, temporary_);
     if (beside.get() >= 0) {
         if (carryOverAttributes(earlier_.get(), status, beside.get())) {
             file_.fd = std::move(beside);
@@ -128,7 +143,10 @@ void OutputFile::openBesideEarlier(const Wait& wait) {
         kind_ = Kind::CopyIntoTarget;
         return;
     }
-    const int besideError = errno;
+    stageInTemporaryFolder(besideStays ? EPERM : errno);
+}
+
+void OutputFile::stageInTemporaryFolder(int besideError) {
     temporary_.clear();
     file_.fd = createUnnamedTemporary();
     if (file_.fd.get() < 0) {
@@ -144,7 +162,12 @@ void OutputFile::commit() {
     if (finished_) return;
     switch (kind_) {
         case Kind::Replacement: commitReplacement(); break;
-        case Kind::CopyIntoTarget: copyIntoEarlier(file_.fd.get()); break;
+        case Kind::CopyIntoTarget:
+            if (earlier_.get() < 0) {
+                earlier_ = openFile(folderFd(folder_), name_, path_, O_WRONLY | O_CREAT | O_EXCL, "writing", wait_).fd;
+            }
+            copyIntoEarlier(file_.fd.get());
+            break;
         case Kind::NewInPlace:
         case Kind::InPlaceStream:
             if (const int error = file_.fd.close()) fail("Error closing ", error);

@@ -25,6 +25,9 @@ struct WriteTarget;
 //   that its owner, attributes and links stay. The content then waits in a
 //   file without a name, beside the target or, where the folder takes none, in
 //   the system's temporary folder. Symbolic links are followed and stay;
+// - in a folder that keeps every entry (append-only), where no temporary file
+//   could be removed again, the content always waits in the temporary folder,
+//   and a new target is created only once the content is complete;
 // - anything else (a FIFO, a device, /dev/stdout) is written in place, and a
 //   failed write just stops, so that a reader sees a truncated stream.
 class OutputFile {
@@ -55,13 +58,16 @@ public:
 private:
     enum class Kind {
         Replacement,     // a temporary file, renamed over the target
-        CopyIntoTarget,  // content staged unnamed, then copied into the earlier file
+        CopyIntoTarget,  // content staged unnamed, then copied into the earlier file (or a new one)
         NewInPlace,      // a new target written directly
         InPlaceStream,   // a FIFO or device, written as it is
     };
 
     void open(WriteTarget& target, const Wait& wait);
     void openBesideEarlier(const Wait& wait);
+    // The content waits in the system's temporary folder; `besideError` says
+    // why not beside the target.
+    void stageInTemporaryFolder(int besideError);
     void commitReplacement();
     // Copies what `staged` holds into the earlier file; throws FileError.
     void copyIntoEarlier(int staged);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <grp.h>
+#include <linux/fs.h>
 #include <map>
 #include <cstring>
 #include <sched.h>
@@ -384,6 +385,46 @@ TEST(WriteWaitsForOthers, UntilAnotherProcessGivesUpItsLease) {
     });
     EXPECT_EQ(outcome, "written");
     EXPECT_EQ(contentOf(file, text), "the new content");
+}
+
+// A folder that keeps every entry (append-only) takes a new file and a
+// rewritten one, and nothing else; a failed write leaves nothing there.
+TEST(AnAppendOnlyFolder, GetsTheWrittenFilesAndNothingElse) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: makes a folder append-only";
+    TempDir top;
+    const fs::path folder = top.make("folder");
+    writeBytes(folder / "earlier.cnf", kEarlier);
+    struct AppendOnly {
+        int fd;
+        int flags = 0;
+        explicit AppendOnly(const fs::path& path) : fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+        bool set(bool on) {
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return false;
+            flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+            return ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ~AppendOnly() {
+            set(false);
+            ::close(fd);
+        }
+    } appendOnly(folder);
+    if (!appendOnly.set(true)) GTEST_SKIP() << "this file system has no append-only folders";
+
+    const std::string text = sampleText();
+    const auto write = [&](const char* name, bool completes) {
+        FileWriter writer(folder / name);
+        writer.write(text.data(), text.size());
+        completes ? writer.close() : writer.abandon();
+    };
+    write("new.cnf", true);
+    write("earlier.cnf", true);
+    write("abandoned.cnf", false);
+    EXPECT_EQ(contentOf(folder / "new.cnf", text), "the new content");
+    EXPECT_EQ(contentOf(folder / "earlier.cnf", text), "the new content");
+    writeBytes(folder / "earlier.cnf", kEarlier);
+    write("earlier.cnf", false);
+    EXPECT_EQ(contentOf(folder / "earlier.cnf", text), "the earlier content");
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"earlier.cnf", "new.cnf"}));
 }
 
 // The path is looked up when the writer is made: a later change of the
