@@ -32,7 +32,7 @@ int folderFd(const UniqueFd& folder) noexcept { return folder.get() >= 0 ? folde
 bool keepsEveryEntry(int folder) {
     struct statx status {};
     if (::statx(folder, "", AT_EMPTY_PATH, 0, &status) != 0) return false;
-    return (status.stx_attributes & status.stx_attributes_mask & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0;
+    return (status.stx_attributes & status.stx_attributes_mask & STATX_ATTR_APPEND) != 0;
 }
 
 void runUnlocked(const Wait& wait, const std::function<void()>& work) {
