@@ -219,9 +219,9 @@ def test_the_override_benchmark_runs_its_last_row_with_the_paths_named(plugin_en
     # Only the last row, "Two solves at once", which needs the helper modules.
     code = f"""
 import importlib.util
-spec = importlib.util.spec_from_file_location("bench", {str(ROOT / "bench/python/override_calls_bench.py")!r})
-bench = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(bench)
+found = importlib.util.spec_from_file_location("bench", {str(ROOT / "bench/python/override_calls_bench.py")!r})
+bench = importlib.util.module_from_spec(found)
+found.loader.exec_module(bench)
 bench.bench_parallel_solves(1)
 """
     output = "\n".join(run([sys.executable, "-c", code], ROOT, plugin_env))
