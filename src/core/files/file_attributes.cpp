@@ -79,7 +79,7 @@ bool carryOverAttributes(int from, const struct stat& fromStatus, int to) noexce
         struct stat status {};
         if (::fstat(to, &status) != 0) return false;
         if (status.st_uid != fromStatus.st_uid || status.st_gid != fromStatus.st_gid) {
-            // One at a time: an ordinary user may change the group alone.
+            // Only what differs: the owner may change a group alone, to one of its own.
             const uid_t owner = status.st_uid != fromStatus.st_uid ? fromStatus.st_uid : static_cast<uid_t>(-1);
             const gid_t group = status.st_gid != fromStatus.st_gid ? fromStatus.st_gid : static_cast<gid_t>(-1);
             if (::fchown(to, owner, group) != 0) return false;
