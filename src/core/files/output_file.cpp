@@ -25,8 +25,6 @@ constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
 
 std::string systemMessage(int error) { return std::generic_category().message(error); }
 
-int folderFd(const UniqueFd& folder) noexcept { return folder.get() >= 0 ? folder.get() : AT_FDCWD; }
-
 // Whether nothing put in `folder` can be renamed or removed again (an
 // append-only folder): a temporary file there would stay.
 bool keepsEveryEntry(int folder) {
@@ -77,47 +75,52 @@ int copyAll(int from, int to) {
 
 OutputFile::OutputFile(const fs::path& path, const Wait& wait) : path_(path), wait_(wait) {
     WriteTarget target = lookUpWriteTarget(path);
-    runUnlocked(wait, [&] { open(target, wait); });
+    runUnlocked(wait, [&] { open(target); });
 }
 
 OutputFile::~OutputFile() { abandon(); }
 
-void OutputFile::open(WriteTarget& target, const Wait& wait) {
+int OutputFile::folder() const noexcept { return folder_.get() >= 0 ? folder_.get() : AT_FDCWD; }
+
+OpenFile OutputFile::openTarget(int flags) const {
+    return openFile(folder(), name_, path_, flags, "writing", wait_);
+}
+
+void OutputFile::open(WriteTarget& target) {
     folder_ = std::move(target.folder);
     name_ = std::move(target.name);
     switch (target.kind) {
         case WriteTarget::Kind::NewFile: {
-            if (keepsEveryEntry(folderFd(folder_))) {
+            if (keepsEveryEntry(folder())) {
                 // Neither a temporary file nor a target that fails could be
                 // removed: the target is created once the content is complete.
                 stageInTemporaryFolder(EPERM);
                 return;
             }
-            file_.fd = createBeside(folderFd(folder_), name_, 0666, temporary_);
+            file_.fd = createBeside(folder(), name_, 0666, temporary_);
             if (file_.fd.get() >= 0) {
                 kind_ = Kind::Replacement;
                 return;
             }
             // The folder takes no temporary file: the target itself, new.
             temporary_.clear();
-            file_ = openFile(folderFd(folder_), name_, path_, O_WRONLY | O_CREAT | O_EXCL, "writing", wait);
+            file_ = openTarget(O_WRONLY | O_CREAT | O_EXCL);
             kind_ = Kind::NewInPlace;
             return;
         }
-        case WriteTarget::Kind::RegularFile: openBesideEarlier(wait); return;
+        case WriteTarget::Kind::RegularFile: openBesideEarlier(); return;
         case WriteTarget::Kind::InPlace: break;
     }
-    file_ = openFile(folderFd(folder_), name_, path_, kInPlaceFlags, "writing", wait);
+    file_ = openTarget(kInPlaceFlags);
     kind_ = Kind::InPlaceStream;
 }
 
-void OutputFile::openBesideEarlier(const Wait& wait) {
+void OutputFile::openBesideEarlier() {
     // Opened for writing at once: the write fails here where open(path, "w")
     // would, and the file meant is the one the path names now. O_CREAT as
     // there: where the system protects them (fs.protected_regular), another
     // user's file in a sticky world-writable folder is then refused.
-    OpenFile earlier =
-        openFile(folderFd(folder_), name_, path_, O_WRONLY | O_CREAT | O_NOCTTY, "writing", wait);
+    OpenFile earlier = openTarget(O_WRONLY | O_CREAT | O_NOCTTY);
     struct stat status {};
     if (::fstat(earlier.fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         // Replaced by a FIFO or device since the look-up: written as it is.
@@ -127,8 +130,8 @@ void OutputFile::openBesideEarlier(const Wait& wait) {
     }
     earlier_ = std::move(earlier.fd);
     earlierMode_ = status.st_mode;
-    const bool besideStays = keepsEveryEntry(folderFd(folder_));
-    UniqueFd beside = besideStays ? UniqueFd() : createBeside(folderFd(folder_), name_, 0600, temporary_);
+    const bool besideStays = keepsEveryEntry(folder());
+    UniqueFd beside = besideStays ? UniqueFd() : createBeside(folder(), name_, 0600, temporary_);
     if (beside.get() >= 0) {
         if (carryOverAttributes(earlier_.get(), status, beside.get())) {
             file_.fd = std::move(beside);
@@ -137,7 +140,7 @@ void OutputFile::openBesideEarlier(const Wait& wait) {
         }
         // Not all of the earlier file carries over: the content waits here,
         // without a name, and goes into the earlier file at the end.
-        ::unlinkat(folderFd(folder_), temporary_.c_str(), 0);
+        ::unlinkat(folder(), temporary_.c_str(), 0);
         temporary_.clear();
         file_.fd = std::move(beside);
         kind_ = Kind::CopyIntoTarget;
@@ -164,7 +167,7 @@ void OutputFile::commit() {
         case Kind::Replacement: commitReplacement(); break;
         case Kind::CopyIntoTarget:
             if (earlier_.get() < 0) {
-                earlier_ = openFile(folderFd(folder_), name_, path_, O_WRONLY | O_CREAT | O_EXCL, "writing", wait_).fd;
+                earlier_ = openTarget(O_WRONLY | O_CREAT | O_EXCL).fd;
             }
             copyIntoEarlier(file_.fd.get());
             break;
@@ -181,16 +184,15 @@ void OutputFile::commit() {
 void OutputFile::commitReplacement() {
     if (!restoreSpecialBits(file_.fd.get(), earlierMode_)) fail("Error writing ", errno);
     if (const int error = file_.fd.close()) fail("Error closing ", error);
-    const int folder = folderFd(folder_);
-    if (::renameat(folder, temporary_.c_str(), folder, name_.c_str()) == 0) return;
+    if (::renameat(folder(), temporary_.c_str(), folder(), name_.c_str()) == 0) return;
     const int error = errno;
     // Refused (a sticky folder, an earlier file that is another user's): the
     // content goes into the earlier file itself.
     if (earlier_.get() < 0) fail("Error putting the written file in place of ", error);
-    const UniqueFd staged(::openat(folder, temporary_.c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd staged(::openat(folder(), temporary_.c_str(), O_RDONLY | O_CLOEXEC));
     if (staged.get() < 0) fail("Error putting the written file in place of ", error);
     copyIntoEarlier(staged.get());
-    ::unlinkat(folder, temporary_.c_str(), 0);
+    ::unlinkat(folder(), temporary_.c_str(), 0);
 }
 
 void OutputFile::lockEarlier() {
@@ -224,21 +226,20 @@ void OutputFile::fail(const char* step, int error) {
 void OutputFile::abandon(std::string_view streamStart) noexcept {
     if (finished_) return;
     finished_ = true;
-    const int folder = folderFd(folder_);
     switch (kind_) {
         case Kind::InPlaceStream:
             if (!streamStart.empty()) writeWithoutWaiting(file_, streamStart.data(), streamStart.size());
             break;
         case Kind::Replacement:
-            if (!temporary_.empty()) ::unlinkat(folder, temporary_.c_str(), 0);
+            if (!temporary_.empty()) ::unlinkat(folder(), temporary_.c_str(), 0);
             break;
         case Kind::NewInPlace: {
             // Only the file this write created, should another have taken its place.
             struct stat written {};
             struct stat there {};
-            if (::fstat(file_.fd.get(), &written) == 0 && ::fstatat(folder, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+            if (::fstat(file_.fd.get(), &written) == 0 && ::fstatat(folder(), name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
                 written.st_dev == there.st_dev && written.st_ino == there.st_ino) {
-                ::unlinkat(folder, name_.c_str(), 0);
+                ::unlinkat(folder(), name_.c_str(), 0);
             }
             break;
         }

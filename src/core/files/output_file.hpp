@@ -63,8 +63,12 @@ private:
         InPlaceStream,   // a FIFO or device, written as it is
     };
 
-    void open(WriteTarget& target, const Wait& wait);
-    void openBesideEarlier(const Wait& wait);
+    // The target's folder, or AT_FDCWD.
+    int folder() const noexcept;
+    // Opens the target with `flags` (waiting as the write does).
+    OpenFile openTarget(int flags) const;
+    void open(WriteTarget& target);
+    void openBesideEarlier();
     // The content waits in the system's temporary folder; `besideError` says
     // why not beside the target.
     void stageInTemporaryFolder(int besideError);

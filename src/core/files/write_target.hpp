@@ -25,8 +25,6 @@ struct WriteTarget {
     // names no entry of a folder, such as "dir/" or "..") and the name in it.
     UniqueFd folder;
     std::string name;
-
-    int folderFd() const noexcept { return folder.get() >= 0 ? folder.get() : AT_FDCWD; }
 };
 
 // Looks `path` up. Symbolic links are followed to the regular file (or the
