@@ -124,13 +124,14 @@ def test_plugin_example_builds_and_loads_by_path_and_by_name(plugin_env, tmp_pat
 
 
 def table_rows(text, header):
-    """The cells of the rows of the table whose header row starts with `header`."""
+    """The cells of the rows of the table whose header row starts with `header`, indented or not."""
     start = text.index(f"| {header} |")
     rows = []
     for line in text[start:].splitlines()[2:]:
+        line = line.strip()
         if not line.startswith("|"):
             break
-        rows.append([cell.strip() for cell in line.strip("|").split(" | ")])
+        rows.append([cell.strip().replace("\\|", "|") for cell in line.strip("|").split(" | ")])
     return rows
 
 
@@ -150,46 +151,82 @@ def test_comparisons_with_a_float_give_what_the_table_says():
     assert operators == {"==", "!=", "<", "<=", ">=", ">"}
 
 
-def test_xor_is_taken_and_refused_by_the_functions_named():
-    text = " ".join(section("What it does not do").split())
-    taking, refusing = re.search(r"`\^` .*? does not become clauses\. (.*?) take it; (.*?) refuse it", text).groups()
+def test_xor_is_taken_and_refused_as_the_table_says():
+    text = section("What it does not do")
+    flat = " ".join(text.split())
+    taking = re.search(r"`\^` .*? does not become clauses\. (.*?) take it\.", flat).group(1)
+    objective_message = re.search(r"In the objective of `add_to_weighted_container`, a transformer that returns its "
+                                  r'argument gives "([^"]+)" for both\.', flat).group(1)
     import _korvanel_ext as k
     m = k.modelling
-
-    def containers(e, transformer):
-        m.add_to_container(e, transformer, k.CnfFormula(), m.DimacsVariablePool())
-
-    def weighted(e, transformer):
-        m.add_to_weighted_container(3 * e, True, transformer, k.WcnfFormula(), m.DimacsVariablePool())
-        m.add_to_weighted_container(0, e, transformer, k.WcnfFormula(), m.DimacsVariablePool())
-
     new_aux = m.DimacsVariablePool().new_aux
-    transformers = [m.to_cnf, lambda e: m.to_cnf(e, new_aux), m.remove_implications, lambda e: e]
-    calls = {
-        "parse": [lambda e: m.parse(m.to_string(e))],
-        "evaluate": [lambda e: m.evaluate(e, {"x": True, "y": False})],
-        "to_string": [m.to_string],
-        "remove_implications": [m.remove_implications],
-        "to_nnf_plus": [m.to_nnf_plus],
-        "to_cnf": [m.to_cnf, lambda e: m.to_cnf(e, new_aux)],
-        "nnf_plus_to_cnf_plus": [m.nnf_plus_to_cnf_plus],
-        "nnf_plus_to_cnf_plus_tseitin": [lambda e: m.nnf_plus_to_cnf_plus_tseitin(e, new_aux)],
-        "cnf_plus_to_cnf_tseitin": [lambda e: m.cnf_plus_to_cnf_tseitin(e, new_aux)],
-        "add_to_container": [lambda e, t=t: containers(e, t) for t in transformers],
-        "add_to_weighted_container": [lambda e, t=t: weighted(e, t) for t in transformers],
+
+    def with_aux(function):
+        return lambda e: function(e, new_aux)
+
+    def identity(e):
+        return e
+
+    def as_constraint(transformer):
+        return [lambda e: m.add_to_container(e, transformer, k.CnfFormula(), m.DimacsVariablePool()),
+                lambda e: m.add_to_weighted_container(0, e, transformer, k.WcnfFormula(), m.DimacsVariablePool())]
+
+    def as_objective(transformer):
+        return [lambda e: m.add_to_weighted_container(3 * e, True, transformer, k.WcnfFormula(),
+                                                      m.DimacsVariablePool())]
+
+    def alone_and_as_transformer(*functions):
+        return [call for f in functions for call in [f] + as_constraint(f) + as_objective(f)]
+
+    taken = {
+        "parse": lambda e: m.parse(m.to_string(e)),
+        "evaluate": lambda e: m.evaluate(e, {"x": True, "y": False}),
+        "to_string": m.to_string,
+        "remove_implications": m.remove_implications,
     }
-    named = {"take": re.findall(r"`(\w+)`", taking), "refuse": re.findall(r"`(\w+)`", refusing)}
-    assert sorted(named["take"] + named["refuse"]) == sorted(calls)
+    refused = {
+        "`to_nnf_plus`, `to_cnf`": alone_and_as_transformer(m.to_nnf_plus, m.to_cnf, with_aux(m.to_cnf)),
+        "`nnf_plus_to_cnf_plus`, `nnf_plus_to_cnf_plus_tseitin`":
+            alone_and_as_transformer(m.nnf_plus_to_cnf_plus, with_aux(m.nnf_plus_to_cnf_plus_tseitin)),
+        "`cnf_plus_to_cnf_tseitin`": alone_and_as_transformer(with_aux(m.cnf_plus_to_cnf_tseitin)),
+        "`add_to_container`, `add_to_weighted_container` with `remove_implications` or a transformer that returns "
+        "its argument": as_constraint(m.remove_implications) + as_objective(m.remove_implications)
+                        + as_constraint(identity),
+    }
+    rows = table_rows(text, "refused by")
+    assert [row[0] for row in rows] == list(refused)
+    assert re.findall(r"`(\w+)`", taking) == list(taken)
     x, y = m.Bool("x"), m.Bool("y")
-    for way, names in named.items():
-        for name in names:
-            for call in calls[name]:
-                for expression in (x ^ y, ~(x ^ y), m.Xor(x, y) | y):
-                    if way == "take":
-                        call(expression)
-                    else:
-                        with pytest.raises(RuntimeError):
-                            call(expression)
+    for call in taken.values():
+        for expression in (x ^ y, ~(x ^ y), m.Xor(x, y) | y):
+            call(expression)
+    for refused_by, plain, negated in rows:
+        for call in refused[refused_by]:
+            for expression, message in ((x ^ y, plain), (~(x ^ y), negated), (m.Xor(x, y) | y, None)):
+                with pytest.raises(RuntimeError) as raised:
+                    call(expression)
+                if message is not None:
+                    assert f'"{raised.value}"' == message, (refused_by, m.to_string(expression))
+    for call in as_objective(identity):
+        for expression in (x ^ y, ~(x ^ y)):
+            with pytest.raises(RuntimeError) as raised:
+                call(expression)
+            assert str(raised.value) == objective_message, m.to_string(expression)
+
+
+def test_parse_reads_and_refuses_the_examples_as_the_table_says():
+    import _korvanel_ext as k
+    rows = table_rows(section("Modelling"), "example")
+    assert {"`~a | b`", "`-x + y <= 1`", "`~a & b | c`", "`a & b ^ c | d`", "`a & b | c -> d`", "`x + -y * 2 <= 1`",
+            "`-x * 2 + y <= 1`"} <= {row[0] for row in rows}
+    for example, result, _ in rows:
+        text = example.strip("`")
+        if result == "read":
+            k.modelling.parse(text)
+        else:
+            with pytest.raises(RuntimeError) as refused:
+                k.modelling.parse(text)
+            assert str(refused.value) == result, text
 
 
 def test_a_header_declaring_unused_variables_is_read_as_described(tmp_path):
