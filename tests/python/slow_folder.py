@@ -121,7 +121,9 @@ class SlowFolder:
     def _answer(self, opcode, node, body):
         if opcode == _INIT:
             major, minor, readahead = struct.unpack_from("<III", body)
-            return 0, struct.pack("<IIIIHHIIHHII", 7, min(minor, 31), readahead, 0, 16, 12, 4096, 1, 0, 0, 0, 0) + bytes(24)
+            # 7.31, no optional features, 16 background requests, writes of 4 KiB, 1 ns times
+            reply = struct.pack("<IIIIHHIIHHII", 7, min(minor, 31), readahead, 0, 16, 12, 4096, 1, 0, 0, 0, 0)
+            return 0, reply + bytes(24)
         if opcode == _GETATTR and node == _ROOT:
             return 0, struct.pack("<QII", _VALID, 0, 0) + _attributes(_ROOT, 0o40755, 0)
         if opcode == _STATFS:

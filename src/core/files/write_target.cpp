@@ -75,9 +75,8 @@ UniqueFd openLookUpStart(const fs::path& path) {
 WriteTarget lookUpWriteTarget(UniqueFd start, const fs::path& path) {
     if (!isEntryName(path.filename())) return inPlace(std::move(start), path.string());
     const fs::path parent = path.parent_path();
-    const int base = start.get() >= 0 ? start.get() : AT_FDCWD;
-    // A name alone is an entry of the start itself.
-    UniqueFd given(parent.empty() && start.get() >= 0 ? start.release() : openFolder(base, parent));
+    // A name alone is an entry of the start itself; an absolute path has none.
+    UniqueFd given(parent.empty() ? start.release() : openFolder(start.get() >= 0 ? start.get() : AT_FDCWD, parent));
     if (given.get() < 0) {
         if (errno == ENOENT) {
             throw fs::filesystem_error("Parent directory does not exist", parent,

@@ -34,9 +34,10 @@ struct WriteTarget {
 // std::ios_base::failure naming `path` when it cannot.
 UniqueFd openLookUpStart(const std::filesystem::path& path);
 
-// Looks `path` up from `start` (openLookUpStart). It may wait on a slow file
-// system, and touches nothing but its arguments. Symbolic links are followed to the regular file (or the
-// place of a new one) that they lead to, each relative to its own folder; a
+// Looks `path` up from `start` (openLookUpStart); it may wait on a slow file
+// system, and reads nothing but its arguments, so that it can run with the
+// caller's lock released. Symbolic links are followed to the regular file (or
+// the place of a new one) that they lead to, each relative to its own folder; a
 // link in /proc (where links name open files, /dev/stdout among them), a chain
 // of more than 40 links or one that cannot be followed (the system refuses
 // another user's link in a sticky folder where it protects links) leaves

@@ -177,7 +177,9 @@ TEST(CarryOverAttributes, IsFalseWhereAFlagCannotBeSet) {
             const fs::path from = pair.from / ("from" + std::to_string(index));
             const fs::path to = pair.to / ("to" + std::to_string(index++));
             writeBytes(from, kEarlier);
-            if (!addFlags(from, pair.flags)) return "skip: the temporary folder takes not all of " + letters(pair.flags);
+            if (!addFlags(from, pair.flags)) {
+                return "skip: the temporary folder takes not all of " + letters(pair.flags);
+            }
             const int fromFd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
             const int toFd = ::open(to.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             struct stat status {};

@@ -19,6 +19,7 @@ using Korvanel::file_formats::FileWriter;
 
 const std::string kWritten = "p cnf 1 1\n1 0\n";
 
+// Runs `change` when the caller's lock is first released, then the work.
 class ChangingOnceUnlocked : public CallerHooks {
 public:
     explicit ChangingOnceUnlocked(std::function<void()> change) : change_(std::move(change)) {}
@@ -57,7 +58,9 @@ TEST_P(LookUpOnceUnlocked, FollowsTheFilesAsTheyAreOnceUnlocked) {
     const LookUpCase& c = GetParam();
     TempDir top;
     for (const char* folder : {"first", "second"}) {
-        for (const char* file : {"a.cnf", "b.cnf"}) writeBytes(top.make(folder) / file, std::string(folder) + "/" + file);
+        for (const char* file : {"a.cnf", "b.cnf"}) {
+            writeBytes(top.make(folder) / file, std::string(folder) + "/" + file);
+        }
         fs::create_symlink("a.cnf", top / folder / "link.cnf");
     }
     const std::string outcome = runInChild([&]() -> std::string {
