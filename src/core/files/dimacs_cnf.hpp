@@ -22,8 +22,8 @@ void loadCnf(const std::filesystem::path& path, ClauseContainer& container, bool
 // std::runtime_error naming the file when the write fails. A write that fails
 // or is interrupted leaves no file that passes for complete (FileWriter). A
 // formula holding the literal 0 is refused (std::invalid_argument) before the
-// file is touched. The file is created, written and closed with `caller`'s
-// lock released.
+// file is touched. The path is looked up, and the file created, written and
+// closed, with `caller`'s lock released.
 void writeCnf(const CnfFormula& formula, const std::filesystem::path& path,
               file_formats::CompressionFormat compression,
               const file_formats::CallerHooks& caller = file_formats::noCallerHooks());

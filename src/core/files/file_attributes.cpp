@@ -1,7 +1,9 @@
 #include "core/files/file_attributes.hpp"
 
 #include <cerrno>
+#include <linux/fs.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -72,6 +74,35 @@ bool carryOverExtendedAttributes(int from, int to) {
     return true;
 }
 
+// The flags (chattr) that are a user's choice about a file, and so carried
+// over: not those a file system keeps for itself (extents, inline data), nor
+// immutable and append-only, which no rewritten file has.
+constexpr unsigned kCarriedFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL |
+                                   FS_NOATIME_FL | FS_NOCOMP_FL | FS_JOURNAL_DATA_FL | FS_NOTAIL_FL |
+                                   FS_NOCOW_FL | FS_DAX_FL | FS_PROJINHERIT_FL;
+
+bool getFlags(int fd, unsigned& flags) { return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0; }
+
+bool setFlags(int fd, unsigned flags) { return ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0; }
+
+// Gives the new, still empty file `to` the carried flags of `from` (some,
+// such as no copy-on-write, only apply to an empty file). Flags that `to` got
+// from its folder and `from` lacks are cleared where the system allows it.
+bool carryOverFlags(int from, int to) {
+    unsigned wanted = 0;
+    if (!getFlags(from, wanted)) return errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL;  // none
+    unsigned present = 0;
+    if (!getFlags(to, present)) return (wanted & kCarriedFlags) == 0;
+    if ((present & kCarriedFlags) == (wanted & kCarriedFlags)) return true;
+    const unsigned inherited = present & ~wanted;
+    if (!setFlags(to, (present & ~kCarriedFlags) | (wanted & kCarriedFlags)) &&
+        !setFlags(to, present | (wanted & kCarriedFlags))) {
+        return false;
+    }
+    unsigned now = 0;
+    return getFlags(to, now) && ((now ^ wanted) & kCarriedFlags & ~inherited) == 0;
+}
+
 }  // namespace
 
 bool carryOverAttributes(int from, const struct stat& fromStatus, int to) noexcept {
@@ -86,7 +117,7 @@ bool carryOverAttributes(int from, const struct stat& fromStatus, int to) noexce
         }
         // After the owner: changing it clears the setuid and setgid bits.
         if (::fchmod(to, fromStatus.st_mode & kModeBits) != 0) return false;
-        if (!carryOverExtendedAttributes(from, to)) return false;
+        if (!carryOverExtendedAttributes(from, to) || !carryOverFlags(from, to)) return false;
         // The system may have dropped a special bit without an error.
         if (::fstat(to, &status) != 0) return false;
         return status.st_uid == fromStatus.st_uid && status.st_gid == fromStatus.st_gid &&

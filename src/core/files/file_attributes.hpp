@@ -1,18 +1,20 @@
 #pragma once
 
-// What a file is besides its content: owner, group, mode bits and extended
-// attributes (access control lists among them).
+// What a file is besides its content: owner, group, mode bits, extended
+// attributes (access control lists among them) and flags (chattr).
 
 #include <sys/stat.h>
 
 namespace Korvanel::file_formats::detail {
 
-// Gives the file open as `to` the owner, group, mode bits (special bits
-// included) and extended attributes of the file open as `from`, whose status
-// is `fromStatus`; attributes that `from` lacks are removed from `to`. Returns
-// whether `to` now has all of them: false where the system refuses any (an
-// ordinary user cannot give a file away, nor set the setgid bit of a group it
-// is not in).
+// Gives the new, still empty file open as `to` the owner, group, mode bits
+// (special bits included), extended attributes and flags (no dump, no atime,
+// no copy-on-write, ...) of the file open as `from`, whose status is
+// `fromStatus`; attributes that `from` lacks are removed from `to`, and so
+// are flags where the system allows it. Returns whether `to` now has all of
+// them: false where the system refuses any (an ordinary user cannot give a
+// file away, nor set the setgid bit of a group it is not in, nor a flag that
+// needs privilege). A file system without flags has none to keep.
 bool carryOverAttributes(int from, const struct stat& fromStatus, int to) noexcept;
 
 // Gives the file open as `fd` the setuid and setgid bits of `mode` again,

@@ -74,8 +74,13 @@ int copyAll(int from, int to) {
 }  // namespace
 
 OutputFile::OutputFile(const fs::path& path, const Wait& wait) : path_(path), wait_(wait) {
-    WriteTarget target = lookUpWriteTarget(path);
-    runUnlocked(wait, [&] { open(target); });
+    // Only this must happen at the call, with the caller's lock held; the
+    // look-up may wait on a slow file system, and runs with it released.
+    UniqueFd start = openLookUpStart(path_);
+    runUnlocked(wait, [&] {
+        WriteTarget target = lookUpWriteTarget(std::move(start), path_);
+        open(target);
+    });
 }
 
 OutputFile::~OutputFile() { abandon(); }

@@ -32,9 +32,10 @@ struct WriteTarget;
 //   failed write just stops, so that a reader sees a truncated stream.
 class OutputFile {
 public:
-    // Looks `path` up at once, with the caller's lock held, then opens the
-    // file with it released; throws std::ios_base::failure naming `path` when
-    // it cannot. Opening a FIFO waits for its reader under `wait`.
+    // Opens where a relative `path` starts (the current folder) at once,
+    // with the caller's lock held, then looks the path up and opens the file
+    // with it released; throws std::ios_base::failure naming `path` when it
+    // cannot. Opening a FIFO waits for its reader under `wait`.
     OutputFile(const std::filesystem::path& path, const Wait& wait);
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

@@ -16,8 +16,8 @@ constexpr std::size_t kHeadroom = 64 * 1024;
 TextOutput::TextOutput(const std::filesystem::path& path, file_formats::CompressionFormat compression,
                        const file_formats::CallerHooks& caller)
     : caller_(caller) {
-    // The path is looked up here, with the lock held; the file is opened
-    // with it released (OutputFile).
+    // Where a relative path starts is taken here, with the lock held; the
+    // path is looked up and the file opened with it released (OutputFile).
     writer_.emplace(path, compression, caller_);
     buffer_.reset(new char[kOutputBlock + kHeadroom]);
     position_ = buffer_.get();

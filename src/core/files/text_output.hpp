@@ -15,10 +15,10 @@
 namespace Korvanel::dimacs::detail {
 
 // Formats DIMACS text into a large buffer that goes to a FileWriter whole.
-// The path is looked up with the caller's lock held; opening, writing and
-// closing the file run with it released; formatting (which reads the
-// caller's formula) runs with it held, and the buffer is written out only
-// between clauses. Unless finish() succeeds, the
+// Where a relative path starts is taken with the caller's lock held; the
+// look-up, opening, writing and closing the file run with it released;
+// formatting (which reads the caller's formula) runs with it held, and the
+// buffer is written out only between clauses. Unless finish() succeeds, the
 // file is abandoned: it never passes for a complete one.
 class TextOutput {
 public:

@@ -65,10 +65,18 @@ WriteTarget inPlace(UniqueFd folder, std::string name) {
 
 }  // namespace
 
-WriteTarget lookUpWriteTarget(const fs::path& path) {
-    if (!isEntryName(path.filename())) return inPlace(UniqueFd(), path.string());
+UniqueFd openLookUpStart(const fs::path& path) {
+    if (path.is_absolute()) return UniqueFd();
+    UniqueFd start(openFolder(AT_FDCWD, fs::path()));
+    if (start.get() < 0) throwCannotOpen(path, errno);
+    return start;
+}
+
+WriteTarget lookUpWriteTarget(UniqueFd start, const fs::path& path) {
+    if (!isEntryName(path.filename())) return inPlace(std::move(start), path.string());
     const fs::path parent = path.parent_path();
-    UniqueFd given(openFolder(AT_FDCWD, parent));
+    // A name alone is an entry of the start itself; an absolute path has none.
+    UniqueFd given(parent.empty() ? start.release() : openFolder(start.get() >= 0 ? start.get() : AT_FDCWD, parent));
     if (given.get() < 0) {
         if (errno == ENOENT) {
             throw fs::filesystem_error("Parent directory does not exist", parent,

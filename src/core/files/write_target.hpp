@@ -21,14 +21,23 @@ struct WriteTarget {
     };
 
     Kind kind = Kind::InPlace;
-    // The folder (-1: the current folder at the look-up, for a path that
-    // names no entry of a folder, such as "dir/" or "..") and the name in it.
+    // The folder and the name in it. A path that names no entry of a folder
+    // (such as "dir/" or "..") is kept whole, with the folder where it
+    // starts (-1 for an absolute one).
     UniqueFd folder;
     std::string name;
 };
 
-// Looks `path` up. Symbolic links are followed to the regular file (or the
-// place of a new one) that they lead to, each relative to its own folder; a
+// Where `path` starts: for a relative path, the current folder, opened
+// (O_PATH) so that a later chdir cannot redirect the write; -1 for an
+// absolute one. This is all that must happen at the call; throws
+// std::ios_base::failure naming `path` when it cannot.
+UniqueFd openLookUpStart(const std::filesystem::path& path);
+
+// Looks `path` up from `start` (openLookUpStart); it may wait on a slow file
+// system, and reads nothing but its arguments, so that it can run with the
+// caller's lock released. Symbolic links are followed to the regular file (or
+// the place of a new one) that they lead to, each relative to its own folder; a
 // link in /proc (where links name open files, /dev/stdout among them), a chain
 // of more than 40 links or one that cannot be followed (the system refuses
 // another user's link in a sticky folder where it protects links) leaves
@@ -36,6 +45,6 @@ struct WriteTarget {
 // std::filesystem::filesystem_error "Parent directory does not exist"
 // carrying the parent when the folder is missing, and std::ios_base::failure
 // naming `path` when it cannot be opened.
-WriteTarget lookUpWriteTarget(const std::filesystem::path& path);
+WriteTarget lookUpWriteTarget(UniqueFd start, const std::filesystem::path& path);
 
 }  // namespace Korvanel::file_formats::detail

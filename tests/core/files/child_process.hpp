@@ -1,0 +1,45 @@
+#pragma once
+
+// Runs a test's body in a child process, for what changes the whole process
+// (the current folder, the user, the mounts it sees).
+
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace korvanel_test {
+
+// Runs `body` in a child process; returns what it returns, or what it threw,
+// as text.
+inline std::string runInChild(const std::function<std::string()>& body) {
+    int channel[2];
+    if (::pipe(channel) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string outcome;
+        try {
+            outcome = body();
+        } catch (const std::exception& error) {
+            outcome = error.what();
+        }
+        [[maybe_unused]] const ssize_t sent = ::write(channel[1], outcome.data(), outcome.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string outcome;
+    char block[4096];
+    ssize_t got;
+    while ((got = ::read(channel[0], block, sizeof block)) > 0) outcome.append(block, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) return "the child ended abnormally";
+    return outcome;
+}
+
+}  // namespace korvanel_test
