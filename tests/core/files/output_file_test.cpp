@@ -495,9 +495,18 @@ INSTANTIATE_TEST_SUITE_P(Locks, TheCallersOwnLock, testing::ValuesIn(kCallersLoc
                          [](const testing::TestParamInfo<CallersLock>& info) { return std::string(info.param.name); });
 
 // Another user who may rename entries of the folder (a member of a shared
-// group folder, or the folder's owner while root writes) moves things at the
-// last step of a write that renames its temporary file over the target: the
-// write fails, and never copies a file that it did not write.
+// group folder, or the folder's owner while root writes) acts at the last step
+// of a write that renames its temporary file over the target. A write never
+// copies a file that it did not write: it fails when the target or the
+// temporary name was taken, and copies its own content into the earlier file
+// only when the rename is refused for permission while the path still names
+// that file.
+enum class Move {
+    TargetAndTemporaryName,  // the target becomes a folder, the temporary name a link to a private file
+    TemporaryName,           // only the latter
+    FolderMadeReadOnly,      // by its owner, who writes
+};
+
 struct Redirection {
     const char* name;
     uid_t folderOwner;
@@ -506,23 +515,29 @@ struct Redirection {
     uid_t fileOwner;
     gid_t fileGroup;
     Identity writer;
-    bool targetReplacedByAFolder;  // else only the temporary name is taken
+    Move move;
 };
 
 void PrintTo(const Redirection& c, std::ostream* out) { *out << c.name; }
 
 const Redirection kRedirections[] = {
-    {"GroupMemberTakesTargetAndTemporaryName", kRoot, kShared, 02775, kUser, kShared, kAsGroupMember, true},
-    {"GroupMemberTakesTheTemporaryName", kRoot, kShared, 02775, kUser, kShared, kAsGroupMember, false},
-    {"FolderOwnerWhileRootWrites", kOther, kOther, 0755, kOther, kOther, kAsRoot, true},
+    {"GroupMemberTakesTargetAndTemporaryName", kRoot, kShared, 02775, kUser, kShared, kAsGroupMember,
+     Move::TargetAndTemporaryName},
+    {"GroupMemberTakesTheTemporaryName", kRoot, kShared, 02775, kUser, kShared, kAsGroupMember, Move::TemporaryName},
+    {"FolderOwnerWhileRootWrites", kOther, kOther, 0755, kOther, kOther, kAsRoot, Move::TargetAndTemporaryName},
+    {"OwnFolderMadeReadOnly", kUser, kUser, 0755, kUser, kUser, kAsUser, Move::FolderMadeReadOnly},
 };
 
 // What the other user does, set before the write in its child process.
 fs::path gPrivateFile;
-bool gTargetReplaced = false;
+Move gMove = Move::TemporaryName;
 
 void playAnotherUser(int folder, const std::string& temporary, const std::string& target) {
-    if (gTargetReplaced) {
+    if (gMove == Move::FolderMadeReadOnly) {
+        ::fchmodat(folder, ".", 0555, 0);
+        return;
+    }
+    if (gMove == Move::TargetAndTemporaryName) {
         ::renameat(folder, target.c_str(), folder, "moved.cnf");
         ::mkdirat(folder, target.c_str(), 0755);
     }
@@ -532,7 +547,7 @@ void playAnotherUser(int folder, const std::string& temporary, const std::string
 
 class AnotherUserAtTheRename : public testing::TestWithParam<Redirection> {};
 
-TEST_P(AnotherUserAtTheRename, MakesTheWriteFailWithoutReadingAnotherFile) {
+TEST_P(AnotherUserAtTheRename, NeverMakesTheWriteReadAnotherFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: sets up files of several users and writes as each";
     const Redirection& c = GetParam();
     TempDir top;
@@ -549,16 +564,29 @@ TEST_P(AnotherUserAtTheRename, MakesTheWriteFailWithoutReadingAnotherFile) {
     const std::string text = sampleText();
     const std::string outcome = runAs(&c.writer, [&]() -> std::string {
         gPrivateFile = privateFile;
-        gTargetReplaced = c.targetReplacedByAFolder;
+        gMove = c.move;
         Korvanel::file_formats::detail::beforeRenameIntoPlace = playAnotherUser;
         FileWriter writer(file, CompressionFormat::NONE);
         writer.write(text.data(), text.size());
         writer.close();
         return "written";
     });
-    EXPECT_EQ(outcome.rfind("Error putting the written file in place of '" + file.string() + "': ", 0), 0) << outcome;
     EXPECT_EQ(readBytes(privateFile), secret);
-    if (c.targetReplacedByAFolder) EXPECT_EQ(contentOf(folder / "moved.cnf", text), "the earlier content");
+    switch (c.move) {
+        case Move::TargetAndTemporaryName:
+            EXPECT_EQ(contentOf(folder / "moved.cnf", text), "the earlier content");
+            [[fallthrough]];
+        case Move::TemporaryName:
+            EXPECT_EQ(outcome.rfind("Error putting the written file in place of '" + file.string() + "': ", 0), 0)
+                << outcome;
+            break;
+        case Move::FolderMadeReadOnly:
+            // The folder refuses the temporary file's removal as well: it stays.
+            EXPECT_EQ(outcome, "written");
+            EXPECT_EQ(contentOf(file, text), "the new content");
+            EXPECT_EQ(entries(folder).size(), 2u);
+            break;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Redirections, AnotherUserAtTheRename, testing::ValuesIn(kRedirections),
