@@ -1,5 +1,7 @@
 #include "core/files/output_file.hpp"
 
+#include "core/files/content_copy.hpp"
+#include "core/files/copy_turn.hpp"
 #include "core/files/file_attributes.hpp"
 #include "core/files/temporary_file.hpp"
 #include "core/files/write_target.hpp"
@@ -7,9 +9,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <ios>
-#include <memory>
-#include <sys/file.h>
-#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -17,11 +18,11 @@ namespace Korvanel::file_formats::detail {
 
 namespace fs = std::filesystem;
 
+void (*beforeRenameIntoPlace)(int folder, const std::string& temporary, const std::string& target) = nullptr;
+
 namespace {
 
 constexpr int kInPlaceFlags = O_WRONLY | O_CREAT | O_TRUNC;
-constexpr std::size_t kSendBlock = std::size_t{1} << 30;
-constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
 
 std::string systemMessage(int error) { return std::generic_category().message(error); }
 
@@ -41,34 +42,15 @@ void runUnlocked(const Wait& wait, const std::function<void()>& work) {
     }
 }
 
-// Copies all of `from` into `to` from their first bytes on; errno of the first
-// failure, 0 on success.
-int copyAll(int from, int to) {
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t sent = ::sendfile(to, from, &offset, kSendBlock);
-        if (sent == 0) return 0;
-        if (sent > 0) continue;
-        if (errno == EINTR) continue;
-        if (errno != EINVAL && errno != ENOSYS) return errno;
-        break;  // no sendfile between these two: copy through a buffer
-    }
-    const std::unique_ptr<char[]> block(new char[kCopyBlock]);
-    for (;;) {
-        const ssize_t got = ::pread(from, block.get(), kCopyBlock, offset);
-        if (got == 0) return 0;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::pwrite(to, block.get() + done, static_cast<std::size_t>(got - done), offset + done);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return put < 0 ? errno : EIO;
-            done += put;
-        }
-        offset += got;
-    }
+FileId idOf(const struct stat& status) { return FileId{status.st_dev, status.st_ino}; }
+
+bool sameFile(const FileId& one, const FileId& other) {
+    return one.device == other.device && one.inode == other.inode;
+}
+
+FileId idOfOpen(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? idOf(status) : FileId{};
 }
 
 }  // namespace
@@ -98,12 +80,18 @@ void OutputFile::open(WriteTarget& target) {
         case WriteTarget::Kind::NewFile: {
             if (keepsEveryEntry(folder())) {
                 // Neither a temporary file nor a target that fails could be
-                // removed: the target is created once the content is complete.
+                // removed: the target gets its name once the content is complete.
+                file_.fd = createUnnamedIn(folder(), 0666);
+                if (file_.fd.get() >= 0) {
+                    kind_ = Kind::LinkedIntoPlace;
+                    return;
+                }
                 stageInTemporaryFolder(EPERM);
                 return;
             }
             file_.fd = createBeside(folder(), name_, 0666, temporary_);
             if (file_.fd.get() >= 0) {
+                staged_ = idOfOpen(file_.fd.get());
                 kind_ = Kind::Replacement;
                 return;
             }
@@ -135,23 +123,33 @@ void OutputFile::openBesideEarlier() {
     }
     earlier_ = std::move(earlier.fd);
     earlierMode_ = status.st_mode;
-    const bool besideStays = keepsEveryEntry(folder());
-    UniqueFd beside = besideStays ? UniqueFd() : createBeside(folder(), name_, 0600, temporary_);
+    earlierId_ = idOf(status);
+    if (keepsEveryEntry(folder())) {
+        file_.fd = createUnnamedIn(folder(), 0600);
+        if (file_.fd.get() >= 0) {
+            kind_ = Kind::CopyIntoTarget;
+            return;
+        }
+        stageInTemporaryFolder(EPERM);
+        return;
+    }
+    UniqueFd beside = createBeside(folder(), name_, 0600, temporary_);
     if (beside.get() >= 0) {
         if (carryOverAttributes(earlier_.get(), status, beside.get())) {
             file_.fd = std::move(beside);
+            staged_ = idOfOpen(file_.fd.get());
             kind_ = Kind::Replacement;
             return;
         }
         // Not all of the earlier file carries over: the content waits here,
         // without a name, and goes into the earlier file at the end.
-        ::unlinkat(folder(), temporary_.c_str(), 0);
+        if (names(temporary_, idOfOpen(beside.get()))) ::unlinkat(folder(), temporary_.c_str(), 0);
         temporary_.clear();
         file_.fd = std::move(beside);
         kind_ = Kind::CopyIntoTarget;
         return;
     }
-    stageInTemporaryFolder(besideStays ? EPERM : errno);
+    stageInTemporaryFolder(errno);
 }
 
 void OutputFile::stageInTemporaryFolder(int besideError) {
@@ -171,10 +169,12 @@ void OutputFile::commit() {
     switch (kind_) {
         case Kind::Replacement: commitReplacement(); break;
         case Kind::CopyIntoTarget:
-            if (earlier_.get() < 0) {
-                earlier_ = openTarget(O_WRONLY | O_CREAT | O_EXCL).fd;
-            }
+            if (earlier_.get() < 0) commitNewTarget();
             copyIntoEarlier(file_.fd.get());
+            break;
+        case Kind::LinkedIntoPlace:
+            if (const int error = linkUnnamed(file_.fd.get(), folder(), name_)) fail("Error creating ", error);
+            if (const int error = file_.fd.close()) fail("Error closing ", error);
             break;
         case Kind::NewInPlace:
         case Kind::InPlaceStream:
@@ -188,44 +188,83 @@ void OutputFile::commit() {
 
 void OutputFile::commitReplacement() {
     if (!restoreSpecialBits(file_.fd.get(), earlierMode_)) fail("Error writing ", errno);
+    // Should the rename be refused, the content is copied from this
+    // descriptor: by then the temporary name may stand for another file.
+    UniqueFd staged;
+    if (earlier_.get() >= 0) {
+        staged = UniqueFd(::fcntl(file_.fd.get(), F_DUPFD_CLOEXEC, 0));
+        if (staged.get() < 0) fail("Error writing ", errno);
+    }
     if (const int error = file_.fd.close()) fail("Error closing ", error);
-    if (::renameat(folder(), temporary_.c_str(), folder(), name_.c_str()) == 0) return;
+    if (beforeRenameIntoPlace != nullptr) beforeRenameIntoPlace(folder(), temporary_, name_);
+    if (::renameat(folder(), temporary_.c_str(), folder(), name_.c_str()) == 0) {
+        temporary_.clear();  // whatever it named is the target now
+        if (!names(name_, staged_)) {
+            failWith("Error putting the written file in place of " + quoted(path_) +
+                     ": another file took the temporary file's name meanwhile");
+        }
+        return;
+    }
     const int error = errno;
-    // Refused (a sticky folder, an earlier file that is another user's): the
-    // content goes into the earlier file itself.
-    if (earlier_.get() < 0) fail("Error putting the written file in place of ", error);
-    const UniqueFd staged(::openat(folder(), temporary_.c_str(), O_RDONLY | O_CLOEXEC));
-    if (staged.get() < 0) fail("Error putting the written file in place of ", error);
+    // Refused for permission (an immutable or another user's target in a
+    // sticky folder) while the path still names the earlier file: the content
+    // goes into that file itself. Any other refusal is the write's error.
+    if ((error != EPERM && error != EACCES) || staged.get() < 0 || !names(name_, earlierId_)) {
+        fail("Error putting the written file in place of ", error);
+    }
     copyIntoEarlier(staged.get());
-    ::unlinkat(folder(), temporary_.c_str(), 0);
+    if (names(temporary_, staged_)) ::unlinkat(folder(), temporary_.c_str(), 0);
+    temporary_.clear();
 }
 
-void OutputFile::lockEarlier() {
-    // Another write copying into the same file meanwhile would mix the two
-    // contents: one at a time.
-    while (::flock(earlier_.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) return;  // a file system without locks
-        pauseBeforeRetry(wait_);
+void OutputFile::commitNewTarget() {
+    // The content waited in the temporary folder (a folder that keeps every
+    // entry, on a file system without files that have no name): a target
+    // created now stays, so only where its content fits.
+    struct stat staged {};
+    if (::fstat(file_.fd.get(), &staged) != 0) fail("Error writing ", errno);
+    struct statvfs room {};
+    if (::fstatvfs(folder_.get(), &room) == 0 &&
+        static_cast<unsigned long long>(room.f_bavail) * room.f_frsize < static_cast<unsigned long long>(staged.st_size)) {
+        fail("Error creating ", ENOSPC);
     }
+    earlier_ = openTarget(O_WRONLY | O_CREAT | O_EXCL).fd;
 }
 
 void OutputFile::copyIntoEarlier(int staged) {
-    lockEarlier();
-    if (::ftruncate(earlier_.get(), 0) != 0) fail("Error writing ", errno);
-    if (const int error = copyAll(staged, earlier_.get())) {
-        // Part of the content may have gone in: never leave it as if complete.
+    ContentCopy copied;
+    {
+        // Another write copying into the same file meanwhile would mix the
+        // two contents: one at a time.
+        const CopyTurn turn(earlier_.get(), wait_);
+        copied = copyContentInto(staged, earlier_.get());
+    }
+    if (copied.error != 0) {
+        if (copied.earlierKept) {
+            failWith("Error writing " + quoted(path_) + ": " + systemMessage(copied.error) +
+                     " (the earlier file is kept as it was)");
+        }
+        // Part of the content went in: never leave it as if complete.
         [[maybe_unused]] const int emptied = ::ftruncate(earlier_.get(), 0);
-        abandon();
-        throw FileError("Error writing " + quoted(path_) + ": " + systemMessage(error) + " (the file is left empty)");
+        failWith("Error writing " + quoted(path_) + ": " + systemMessage(copied.error) + " (the file is left empty)");
     }
     // Only the owner may; for another user the system cleared them on purpose.
     restoreSpecialBits(earlier_.get(), earlierMode_);
     if (const int error = earlier_.close()) fail("Error closing ", error);
 }
 
+bool OutputFile::names(const std::string& name, const FileId& id) const noexcept {
+    struct stat there {};
+    return ::fstatat(folder(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(idOf(there), id);
+}
+
 void OutputFile::fail(const char* step, int error) {
+    failWith(step + quoted(path_) + ": " + systemMessage(error));
+}
+
+void OutputFile::failWith(const std::string& message) {
     abandon();
-    throw FileError(step + quoted(path_) + ": " + systemMessage(error));
+    throw FileError(message);
 }
 
 void OutputFile::abandon(std::string_view streamStart) noexcept {
@@ -236,7 +275,7 @@ void OutputFile::abandon(std::string_view streamStart) noexcept {
             if (!streamStart.empty()) writeWithoutWaiting(file_, streamStart.data(), streamStart.size());
             break;
         case Kind::Replacement:
-            if (!temporary_.empty()) ::unlinkat(folder(), temporary_.c_str(), 0);
+            if (!temporary_.empty() && names(temporary_, staged_)) ::unlinkat(folder(), temporary_.c_str(), 0);
             break;
         case Kind::NewInPlace: {
             // Only the file this write created, should another have taken its place.
@@ -248,7 +287,8 @@ void OutputFile::abandon(std::string_view streamStart) noexcept {
             }
             break;
         }
-        case Kind::CopyIntoTarget: break;  // the staged content has no name
+        case Kind::CopyIntoTarget:
+        case Kind::LinkedIntoPlace: break;  // the staged content has no name
     }
     file_.fd.close();
     earlier_.close();

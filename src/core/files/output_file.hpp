@@ -14,22 +14,38 @@ namespace Korvanel::file_formats::detail {
 
 struct WriteTarget;
 
+// Which file a descriptor or a name stands for.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// Run by OutputFile::commit just before a temporary file is renamed over its
+// target, with the folder and both names: tests play another user there.
+// Null otherwise.
+extern void (*beforeRenameIntoPlace)(int folder, const std::string& temporary, const std::string& target);
+
 // The file a write goes to (the path is looked up once, see WriteTarget):
 // - a new file is written beside its target under a temporary name and
 //   renamed into place once complete; where the folder takes no temporary
 //   file, the target itself is created, and removed if the write fails;
 // - an existing regular file is replaced the same way when the temporary file
 //   can be given all that the earlier one has (owner, group, mode bits,
-//   extended attributes); otherwise, or when the rename is refused (a sticky
-//   folder), the complete content is copied into the earlier file itself, so
-//   that its owner, attributes and links stay. The content then waits in a
-//   file without a name, beside the target or, where the folder takes none, in
-//   the system's temporary folder. Symbolic links are followed and stay;
+//   extended attributes); otherwise, or when the rename is refused for
+//   permission while the path still names the earlier file, the complete
+//   content is copied into the earlier file itself, so that its owner,
+//   attributes and links stay, once it is sure to fit there. The content then
+//   waits in a file without a name, beside the target or, where the folder
+//   takes none, in the system's temporary folder. Symbolic links are followed
+//   and stay;
 // - in a folder that keeps every entry (append-only), where no temporary file
-//   could be removed again, the content always waits in the temporary folder,
-//   and a new target is created only once the content is complete;
+//   could be removed again, the content waits in a file without a name there
+//   (else in the temporary folder), and a new target gets its name only once
+//   its content is complete;
 // - anything else (a FIFO, a device, /dev/stdout) is written in place, and a
 //   failed write just stops, so that a reader sees a truncated stream.
+// Staged content is only ever read through the descriptor that the write
+// created, and a name is removed only while it names the write's own file.
 class OutputFile {
 public:
     // Opens where a relative `path` starts (the current folder) at once,
@@ -46,7 +62,8 @@ public:
 
     // Everything is written: closes the file and puts it in place. Throws
     // FileError naming `path` when that fails (the file is then abandoned;
-    // only a failed copy into the earlier file leaves that file empty).
+    // only an I/O error amid the copy into the earlier file leaves that file
+    // empty, and the message says so).
     void commit();
 
     // Drops the write without waiting on anything: removes the temporary
@@ -60,6 +77,7 @@ private:
     enum class Kind {
         Replacement,     // a temporary file, renamed over the target
         CopyIntoTarget,  // content staged unnamed, then copied into the earlier file (or a new one)
+        LinkedIntoPlace, // a new target written without a name in its folder, then named
         NewInPlace,      // a new target written directly
         InPlaceStream,   // a FIFO or device, written as it is
     };
@@ -74,17 +92,22 @@ private:
     // why not beside the target.
     void stageInTemporaryFolder(int besideError);
     void commitReplacement();
+    void commitNewTarget();
     // Copies what `staged` holds into the earlier file; throws FileError.
     void copyIntoEarlier(int staged);
-    void lockEarlier();
+    // Whether `name` in the folder is the file that `id` stands for.
+    bool names(const std::string& name, const FileId& id) const noexcept;
     [[noreturn]] void fail(const char* step, int error);
+    [[noreturn]] void failWith(const std::string& message);
 
     std::filesystem::path path_;  // as given, for messages
     Wait wait_;                   // for a wait at commit
     UniqueFd folder_;             // the target's folder (-1: the current one)
     std::string name_;            // the target's name in it
     std::string temporary_;       // name in folder_ of the file written by a Replacement
+    FileId staged_;               // that file
     UniqueFd earlier_;            // the earlier file, open for writing
+    FileId earlierId_;            // that file
     mode_t earlierMode_ = 0;      // its mode at the open
     Kind kind_ = Kind::InPlaceStream;
     OpenFile file_;

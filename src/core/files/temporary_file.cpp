@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <system_error>
 #include <unistd.h>
 
@@ -42,6 +43,22 @@ UniqueFd createBeside(int folder, const std::string& name, mode_t mode, std::str
         if (fd >= 0 || errno != EEXIST) return UniqueFd(fd);
     }
     return UniqueFd();
+}
+
+UniqueFd createUnnamedIn(int folder, mode_t mode) {
+    return UniqueFd(::openat(folder, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, mode));
+}
+
+int linkUnnamed(int fd, int folder, const std::string& name) {
+    // The file's own entry in /proc, followed: a link from the descriptor
+    // itself (AT_EMPTY_PATH) needs a privilege on older systems.
+    const std::string own = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, own.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    const int error = errno;
+    if (error != ENOENT) return error;
+    // Without /proc: from the descriptor, where this process may.
+    if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    return errno == EPERM ? error : errno;
 }
 
 UniqueFd createUnnamedTemporary() {

@@ -4,6 +4,7 @@
 // and written by root or by an ordinary user, in a child process.
 
 #include "core/files/file_writer.hpp"
+#include "core/files/output_file.hpp"
 #include "file_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -275,43 +276,107 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Permissions, WriteKeepsTheEarlierFile, testing::ValuesIn(kCases), caseName);
 
-// The earlier file is on a full file system, and its folder takes no new
-// file: the content waits in the temporary folder, and the copy into the
-// earlier file fails. The file is then left empty, and the error says so.
-TEST(WriteIntoTheEarlierFile, AFailedCopyLeavesTheFileEmptyAndSaysSo) {
+// A write on a nearly full file system, in a small one mounted for one child
+// process: the earlier file (`earlierBytes` of another user, or the writer's
+// own kEarlier) is kept until the new content surely fits, and a new file in
+// an append-only folder gets its name only once its content is complete.
+struct RoomCase {
+    const char* name;
+    const char* size;  // of the file system
+    mode_t folderMode;
+    bool appendOnly;
+    uid_t fileOwner;             // of the earlier file; kRoot: none
+    std::size_t earlierBytes;    // 0: kEarlier
+    std::size_t writtenBytes;    // 0: sampleText()
+    std::string expected;        // what the write says, then what the file holds, then the folder's entries
+};
+
+void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.name; }
+
+// `size` bytes of clauses, `tag` making two of them differ.
+std::string clauses(std::size_t size, char tag) {
+    std::string text;
+    while (text.size() < size) text += std::string("1 -2 ") + tag + " 0\n";
+    text.resize(size);
+    return text;
+}
+
+class OnANearlyFullFileSystem : public testing::TestWithParam<RoomCase> {};
+
+TEST_P(OnANearlyFullFileSystem, TheEarlierFileIsKeptUntilTheContentFits) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: mounts a small file system";
+    const RoomCase& c = GetParam();
     TempDir top;
     setOwnerAndMode(top.path(), kRoot, kRoot, 0755);
     const fs::path small = top.make("small");
-    const std::string text = sampleText();
+    const std::string earlier = c.earlierBytes == 0 ? kEarlier : clauses(c.earlierBytes, '3');
+    const std::string text = c.writtenBytes == 0 ? sampleText() : clauses(c.writtenBytes, '4');
     const std::string outcome = runAs(nullptr, [&]() -> std::string {
         // A mount of this process only.
+        const std::string options = std::string("size=") + c.size;
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+            ::mount("tmpfs", small.c_str(), "tmpfs", 0, options.c_str()) != 0 || ::chmod(small.c_str(), c.folderMode) != 0) {
             return std::string("skip: ") + std::strerror(errno);
         }
         const fs::path file = small / "formula.cnf";
-        writeBytes(file, kEarlier);
-        if (::chown(file.c_str(), kUser, kUser) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 ||
-            ::setuid(kUser) != 0) {
+        if (c.fileOwner != kRoot) {
+            writeBytes(file, earlier);
+            if (::chown(file.c_str(), c.fileOwner, c.fileOwner) != 0 || ::chmod(file.c_str(), 0666) != 0) {
+                return "cannot set up the earlier file";
+            }
+        }
+        if (c.appendOnly) {
+            const int folder = ::open(small.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            int flags = 0;
+            const bool set = ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 &&
+                             (flags |= FS_APPEND_FL, ::ioctl(folder, FS_IOC_SETFLAGS, &flags) == 0);
+            ::close(folder);
+            if (!set) return "skip: no append-only folders here";
+        }
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0) {
             return "cannot become the writer";
         }
-        std::string result;
+        std::string result = "written";
         try {
-            FileWriter writer(file);
+            FileWriter writer(file, CompressionFormat::NONE);
             writer.write(text.data(), text.size());
             writer.close();
-            result = "written";
         } catch (const std::exception& error) {
             result = error.what();
         }
-        return result + " | " + std::to_string(fs::file_size(file)) + " bytes, entries: " +
-               std::to_string(entries(small).size());
+        std::string held = "no file";
+        if (fs::exists(file)) {
+            const std::string bytes = readBytes(file);
+            held = bytes == text ? "the new content" : bytes == earlier ? "the earlier content" : "other bytes";
+        }
+        std::string names;
+        for (const std::string& name : entries(small)) names += " " + name;
+        return result + " | " + held + " |" + names;
     });
-    if (outcome.rfind("skip: ", 0) == 0) GTEST_SKIP() << "cannot mount a file system here: " << outcome;
-    EXPECT_EQ(outcome, "Error writing '" + (small / "formula.cnf").string() +
-                           "': No space left on device (the file is left empty) | 0 bytes, entries: 1");
+    if (outcome.rfind("skip: ", 0) == 0) GTEST_SKIP() << "cannot set up the file system here: " << outcome;
+    std::string expected = c.expected;
+    const std::string placeholder = "FILE";
+    if (const auto at = expected.find(placeholder); at != std::string::npos) {
+        expected.replace(at, placeholder.size(), "'" + (small / "formula.cnf").string() + "'");
+    }
+    EXPECT_EQ(outcome, expected);
 }
+
+const RoomCase kRoomCases[] = {
+    // Staged beside the earlier file, which it may not replace: room for
+    // both, not for the earlier file grown while the staged copy is whole.
+    {"AnotherUsersFileGrows", "1m", 0777, false, kOther, 100 * 1024, 580 * 1024,
+     "written | the new content | formula.cnf"},
+    // Staged in the temporary folder: no room for the grown file at all.
+    {"ContentFromTheTemporaryFolderDoesNotFit", "64k", 0755, false, kUser, 0, 0,
+     "Error writing FILE: No space left on device (the earlier file is kept as it was) | the earlier content | "
+     "formula.cnf"},
+    {"NewFileInAnAppendOnlyFolderDoesNotFit", "64k", 0777, true, kRoot, 0, 0,
+     "Error writing FILE: No space left on device | no file |"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Room, OnANearlyFullFileSystem, testing::ValuesIn(kRoomCases),
+                         [](const testing::TestParamInfo<RoomCase>& info) { return std::string(info.param.name); });
 
 // Two writes that copy into one earlier file take turns, so that neither
 // content is mixed into the other: while another write holds the file, the
@@ -325,8 +390,13 @@ TEST(WriteWaitsForOthers, WhileAnotherWriteCopiesIntoTheFile) {
     writeBytes(file, kEarlier);
     setOwnerAndMode(file, kUser, kUser, 0644);
     setOwnerAndMode(folder, kRoot, kRoot, 0755);
-    const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // What another write holds while it copies: a lock of its open file
+    // that meets the one this write takes.
+    const int held = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock wholeFile {};
+    wholeFile.l_type = F_WRLCK;
+    wholeFile.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &wholeFile), 0);
     const std::string text = sampleText();
     std::string duringTheOtherCopy;
     std::thread other([&] {
@@ -335,7 +405,7 @@ TEST(WriteWaitsForOthers, WhileAnotherWriteCopiesIntoTheFile) {
         ::close(held);
     });
     const std::string outcome = runAs(&kAsUser, [&]() -> std::string {
-        ::close(held);  // the parent's, which would hold the lock as long as this process
+        ::close(held);  // the parent's copy
         std::string interrupted;
         try {
             const InterruptingHooks interrupting(1);
@@ -355,6 +425,172 @@ TEST(WriteWaitsForOthers, WhileAnotherWriteCopiesIntoTheFile) {
     EXPECT_EQ(duringTheOtherCopy, "the earlier content");
     EXPECT_EQ(contentOf(file, text), "the new content");
 }
+
+// A lock that the calling process holds on the file, through another
+// descriptor, is never waited for, whichever kind it is; two writes of the
+// process still take turns then, so that one content comes out whole.
+struct CallersLock {
+    const char* name;
+    bool (*take)(int fd);
+};
+
+void PrintTo(const CallersLock& c, std::ostream* out) { *out << c.name; }
+
+const CallersLock kCallersLocks[] = {
+    {"Flock", [](int fd) { return ::flock(fd, LOCK_EX) == 0; }},
+    {"Lockf", [](int fd) { return ::lockf(fd, F_LOCK, 0) == 0; }},
+    {"FcntlOverTheLastByte",
+     [](int fd) {
+         struct flock last {};
+         last.l_type = F_WRLCK;
+         last.l_whence = SEEK_END;
+         return ::fcntl(fd, F_SETLK, &last) == 0;  // from the end on, as far as offsets go
+     }},
+};
+
+class TheCallersOwnLock : public testing::TestWithParam<CallersLock> {};
+
+TEST_P(TheCallersOwnLock, IsNeverWaitedFor) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: writes as an ordinary user in a folder it may not write";
+    TempDir top;
+    setOwnerAndMode(top.path(), kRoot, kRoot, 0755);
+    const fs::path folder = top.make("folder");
+    const fs::path file = folder / "formula.cnf";
+    writeBytes(file, kEarlier);
+    setOwnerAndMode(file, kUser, kUser, 0644);
+    const std::string first = sampleText();
+    const std::string second = clauses(first.size() / 2, '5');
+    const std::string outcome = runAs(&kAsUser, [&]() -> std::string {
+        const int guard = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        if (guard < 0 || !GetParam().take(guard)) return "cannot take the lock";
+        // A wait of 100 interruption checks ends the write instead of the test.
+        const auto write = [&](const std::string& text) -> std::string {
+            try {
+                const InterruptingHooks giveUp(100);
+                FileWriter writer(file, CompressionFormat::NONE, giveUp);
+                writer.write(text.data(), text.size());
+                writer.close();
+                return "written";
+            } catch (const std::exception& error) {
+                return error.what();
+            }
+        };
+        std::string result = write(first);
+        for (int round = 0; round < 20 && result == "written"; ++round) {
+            std::string other;
+            std::thread concurrent([&] { other = write(second); });
+            result = write(round % 2 == 0 ? first : second);
+            concurrent.join();
+            if (other != "written") result = other;
+            const std::string bytes = readBytes(file);
+            if (bytes != first && bytes != second) result = "mixed contents in round " + std::to_string(round);
+        }
+        ::close(guard);
+        return result;
+    });
+    EXPECT_EQ(outcome, "written");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, TheCallersOwnLock, testing::ValuesIn(kCallersLocks),
+                         [](const testing::TestParamInfo<CallersLock>& info) { return std::string(info.param.name); });
+
+// Another user who may rename entries of the folder (a member of a shared
+// group folder, or the folder's owner while root writes) acts at the last step
+// of a write that renames its temporary file over the target. A write never
+// copies a file that it did not write: it fails when the target or the
+// temporary name was taken, and copies its own content into the earlier file
+// only when the rename is refused for permission while the path still names
+// that file.
+enum class Move {
+    TargetAndTemporaryName,  // the target becomes a folder, the temporary name a link to a private file
+    TemporaryName,           // only the latter
+    FolderMadeReadOnly,      // by its owner, who writes
+};
+
+struct Redirection {
+    const char* name;
+    uid_t folderOwner;
+    gid_t folderGroup;
+    mode_t folderMode;
+    uid_t fileOwner;
+    gid_t fileGroup;
+    Identity writer;
+    Move move;
+};
+
+void PrintTo(const Redirection& c, std::ostream* out) { *out << c.name; }
+
+const Redirection kRedirections[] = {
+    {"GroupMemberTakesTargetAndTemporaryName", kRoot, kShared, 02775, kUser, kShared, kAsGroupMember,
+     Move::TargetAndTemporaryName},
+    {"GroupMemberTakesTheTemporaryName", kRoot, kShared, 02775, kUser, kShared, kAsGroupMember, Move::TemporaryName},
+    {"FolderOwnerWhileRootWrites", kOther, kOther, 0755, kOther, kOther, kAsRoot, Move::TargetAndTemporaryName},
+    {"OwnFolderMadeReadOnly", kUser, kUser, 0755, kUser, kUser, kAsUser, Move::FolderMadeReadOnly},
+};
+
+// What the other user does, set before the write in its child process.
+fs::path gPrivateFile;
+Move gMove = Move::TemporaryName;
+
+void playAnotherUser(int folder, const std::string& temporary, const std::string& target) {
+    if (gMove == Move::FolderMadeReadOnly) {
+        ::fchmodat(folder, ".", 0555, 0);
+        return;
+    }
+    if (gMove == Move::TargetAndTemporaryName) {
+        ::renameat(folder, target.c_str(), folder, "moved.cnf");
+        ::mkdirat(folder, target.c_str(), 0755);
+    }
+    ::unlinkat(folder, temporary.c_str(), 0);
+    [[maybe_unused]] const int linked = ::symlinkat(gPrivateFile.c_str(), folder, temporary.c_str());
+}
+
+class AnotherUserAtTheRename : public testing::TestWithParam<Redirection> {};
+
+TEST_P(AnotherUserAtTheRename, NeverMakesTheWriteReadAnotherFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: sets up files of several users and writes as each";
+    const Redirection& c = GetParam();
+    TempDir top;
+    setOwnerAndMode(top.path(), kRoot, kRoot, 0755);
+    const fs::path folder = top.make("folder");
+    const fs::path file = folder / "formula.cnf";
+    writeBytes(file, kEarlier);
+    setOwnerAndMode(file, c.fileOwner, c.fileGroup, 0664);
+    setOwnerAndMode(folder, c.folderOwner, c.folderGroup, c.folderMode);
+    const std::string secret = "the writer's private file\n";
+    const fs::path privateFile = top / "private";
+    writeBytes(privateFile, secret);
+    setOwnerAndMode(privateFile, c.writer.uid, c.writer.gid, 0600);
+    const std::string text = sampleText();
+    const std::string outcome = runAs(&c.writer, [&]() -> std::string {
+        gPrivateFile = privateFile;
+        gMove = c.move;
+        Korvanel::file_formats::detail::beforeRenameIntoPlace = playAnotherUser;
+        FileWriter writer(file, CompressionFormat::NONE);
+        writer.write(text.data(), text.size());
+        writer.close();
+        return "written";
+    });
+    EXPECT_EQ(readBytes(privateFile), secret);
+    switch (c.move) {
+        case Move::TargetAndTemporaryName:
+            EXPECT_EQ(contentOf(folder / "moved.cnf", text), "the earlier content");
+            [[fallthrough]];
+        case Move::TemporaryName:
+            EXPECT_EQ(outcome.rfind("Error putting the written file in place of '" + file.string() + "': ", 0), 0)
+                << outcome;
+            break;
+        case Move::FolderMadeReadOnly:
+            // The folder refuses the temporary file's removal as well: it stays.
+            EXPECT_EQ(outcome, "written");
+            EXPECT_EQ(contentOf(file, text), "the new content");
+            EXPECT_EQ(entries(folder).size(), 2u);
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Redirections, AnotherUserAtTheRename, testing::ValuesIn(kRedirections),
+                         [](const testing::TestParamInfo<Redirection>& info) { return std::string(info.param.name); });
 
 // A file server's lease on the earlier file is broken as open(path, "w")
 // breaks it: the write waits until it is given up, then completes.
