@@ -73,9 +73,24 @@ void load_wcnf(const std::filesystem::path &filename, Korvanel::WClauseContainer
     Korvanel::dimacs::loadWcnf(filename, container, strict, InterpreterHooks());
 }
 
+// The hooks of a write of `formula`. A formula lent to a Python method may be
+// freed by its owner once the call ends, which can happen on another thread
+// whenever the write lets the interpreter lock go: where it takes the lock back,
+// the write ends with the lent formula's RuntimeError instead of reading on.
+class FormulaWriteHooks final : public InterpreterHooks {
+public:
+    explicit FormulaWriteHooks(const Korvanel::CnfFormula &formula) : formula_(formula) {}
+
+    void checkObjectsReadable() const override { korvanel_python::formula_shown(formula_); }
+
+private:
+    const Korvanel::CnfFormula &formula_;
+};
+
 void write_cnf(const Korvanel::CnfFormula &formula, const std::filesystem::path &filepath,
                CompressionFormat compression) {
-    Korvanel::dimacs::writeCnf(korvanel_python::formula_shown(formula), filepath, compression, InterpreterHooks());
+    Korvanel::dimacs::writeCnf(korvanel_python::formula_shown(formula), filepath, compression,
+                               FormulaWriteHooks(formula));
 }
 
 void write_wcnf(const Korvanel::WcnfFormula &formula, const std::filesystem::path &filepath,

@@ -10,7 +10,7 @@
 
 namespace korvanel_python {
 
-class InterpreterHooks final : public Korvanel::file_formats::CallerHooks {
+class InterpreterHooks : public Korvanel::file_formats::CallerHooks {
 public:
     void runUnlocked(const std::function<void()>& work) const override;
     // Runs the Python handlers of pending signals, with the lock taken for

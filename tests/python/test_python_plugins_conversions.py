@@ -1,4 +1,6 @@
 """Arguments and results of Python plug-in methods called from native code."""
+import os
+
 import pytest
 
 import _korvanel_ext as k
@@ -369,3 +371,74 @@ def test_context_state_round_trip(probe):
         call(probe, encoder, "encode", pb, k.CnfFormula(), "none")
     encoder.result = lambda context: None
     assert call(probe, encoder, "encode", pb, k.CnfFormula(), "kept") == "none"
+
+
+# A Python method that starts a write of the formula it was lent on another
+# thread and returns while the write runs with the interpreter lock released:
+# "opening" while it waits for a reader of its FIFO, "writing" while its first
+# block waits for room in that FIFO, "file" while it opens a regular file (or
+# later). The switch interval keeps the lock with the writer from the moment
+# it starts to the first place where the write lets the lock go. The caller
+# frees the formula when the call ends.
+WRITE_AFTER_THE_CALL = """
+import os, sys, threading
+from python_plugin_support import call, load_probe
+
+sys.setswitchinterval(1000)
+path, count, stage = V["path"], V["count"], V["stage"]
+whole = b"p cnf 3 %d\\n" % count + b"1 -2 3 0\\n" * count
+written, received = [], []
+
+def write(container, started):
+    started.set()
+    written.append(outcome(lambda: k.write_cnf(container, path)))
+
+class Decoder(k.CnfToPbDecoder):
+    def decode(self, container, target_lits):
+        container.add_clauses([[1, -2, 3]] * count)
+        started = threading.Event()
+        self.writer = threading.Thread(target=write, args=(container, started))
+        self.writer.start()
+        started.wait()
+        if stage == "writing":
+            self.fifo = os.open(path, os.O_RDONLY)
+            received.append(os.read(self.fifo, 4096))
+        return []
+
+decoder = Decoder()
+call(load_probe(), decoder, "decode", V["kind"], [1])
+if stage != "file":
+    fifo = decoder.fifo if stage == "writing" else os.open(path, os.O_RDONLY)
+    while chunk := os.read(fifo, 1 << 16):
+        received.append(chunk)
+    os.close(fifo)
+decoder.writer.join()
+data = b"".join(received) if stage != "file" else open(path, "rb").read()
+out(written=written[0], data="whole" if data == whole else "earlier" if data == b"earlier\\n" else
+    "cut" if whole.startswith(data) else "other", left=sorted(os.listdir(V["folder"])))
+"""
+
+ENDED = ["RuntimeError", "An object lent to a Python method is used after the call ended"]
+
+
+@pytest.mark.parametrize("stage,outcomes", [
+    ("opening", [(ENDED, "cut")]),
+    ("writing", [(ENDED, "cut")]),
+    # Not held at a wait: the write may also end before the call does.
+    ("file", [(ENDED, "earlier"), (["ok", None], "whole")]),
+])
+@pytest.mark.parametrize("kind", ["heap_formula", "scratch_formula"])
+def test_a_write_running_when_the_call_ends_reads_the_formula_no_more(run_python, tmp_path, kind, stage, outcomes):
+    """The write either completes or raises, leaving a file that does not
+    pass for complete: the earlier content stays, the stream is cut."""
+    folder = tmp_path / "out"
+    folder.mkdir()
+    path = folder / "lent.cnf"
+    if stage == "file":
+        path.write_bytes(b"earlier\n")
+    else:
+        os.mkfifo(path)
+    # Over two blocks of text, in a vector that the allocator maps on its own.
+    r = run_python(WRITE_AFTER_THE_CALL, kind=kind, stage=stage, path=str(path), folder=str(folder), count=300_000)
+    assert (r["written"], r["data"]) in outcomes
+    assert r["left"] == ["lent.cnf"]

@@ -24,6 +24,12 @@ public:
 
     // Whether checkInterruption does anything, so that waits wake up for it.
     virtual bool checksInterruption() const { return false; }
+
+    // Called with the caller's lock held where an operation that reads the
+    // caller's objects takes up that reading again after it let the lock go
+    // (runUnlocked, checkInterruption), since an object may be gone by then.
+    // It throws to end the operation.
+    virtual void checkObjectsReadable() const {}
 };
 
 inline constexpr int kInterruptionCheckMs = 50;

@@ -22,6 +22,8 @@ TextOutput::TextOutput(const std::filesystem::path& path, file_formats::Compress
     buffer_.reset(new char[kOutputBlock + kHeadroom]);
     position_ = buffer_.get();
     end_ = position_ + kOutputBlock + kHeadroom;
+    // Unwinding from here abandons the file (FileWriter).
+    caller_.checkObjectsReadable();
 }
 
 TextOutput::~TextOutput() {
@@ -44,6 +46,7 @@ void TextOutput::writeOut() {
     caller_.runUnlocked([&] { writer_->write(buffer_.get(), used); });
     position_ = buffer_.get();
     checkInterruption_();
+    caller_.checkObjectsReadable();
 }
 
 void TextOutput::finish() {

@@ -18,8 +18,10 @@ namespace Korvanel::dimacs::detail {
 // Where a relative path starts is taken with the caller's lock held; the
 // look-up, opening, writing and closing the file run with it released;
 // formatting (which reads the caller's formula) runs with it held, and the
-// buffer is written out only between clauses. Unless finish() succeeds, the
-// file is abandoned: it never passes for a complete one.
+// buffer is written out only between clauses. Once the file is open and after
+// each buffer written out, the caller confirms that its formula may still be
+// read (CallerHooks::checkObjectsReadable). Unless finish() succeeds, the file
+// is abandoned: it never passes for a complete one.
 class TextOutput {
 public:
     TextOutput(const std::filesystem::path& path, file_formats::CompressionFormat compression,

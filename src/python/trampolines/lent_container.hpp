@@ -6,13 +6,26 @@
 // - its own Python object, if it has one (a container implemented in Python,
 //   a formula made in Python);
 // - otherwise a new Python object whose native part, owned by it, forwards
-//   every operation to the container: a `CnfFormula` for a formula made
-//   natively (see LentFormula), a `ClauseContainer` for any other container.
-// When the call ends the forwarder is cut off, so that native code handed the
-// object during the call gets a RuntimeError from every later use, and the
-// object, if Python still holds it, is retired: every use and `__init__` are
-// refused. It holds no address of the caller's, so no later native object is
-// ever represented by it, whatever its address.
+//   the container's virtual operations to it: a `CnfFormula` for a formula
+//   made natively (see LentFormula), a `ClauseContainer` for any other
+//   container.
+// The first stays the caller's own object after the call. The second is cut
+// off from the container when the call ends and, if anything still holds it,
+// retired. From then on:
+// - Python code gets a TypeError (after a RuntimeWarning) from every method
+//   of the object, from every bound function given it, and from `__init__`;
+// - native code that was handed its native part (through `set`) gets the
+//   RuntimeError "An object lent to a Python method is used after the call
+//   ended" from every virtual operation;
+// - a write of the formula that was running when the call ended stops with
+//   that RuntimeError where it takes the interpreter lock back, before it
+//   reads the formula again (see write_cnf).
+// Not refused: native code that casts the native part to `CnfFormula` and
+// calls its non-virtual reads, `clauses()` and `is_feasible()`, reads the
+// forwarder's own formula, which is empty, during the call and after it (no
+// clauses; every assignment is feasible). The object holds no address of the
+// caller's, so no later native object is ever represented by it, whatever its
+// address.
 
 #include <korvanel/korvanel.hpp>
 #include <nanobind/nanobind.h>

@@ -1,10 +1,11 @@
 #pragma once
 
 // The native part of the Python `CnfFormula` made when a formula made natively
-// is lent to a Python method: a formula of its own that forwards every
+// is lent to a Python method: a formula of its own that forwards every virtual
 // operation to the caller's formula until the call ends (see LentContainer).
-// Its own clauses stay empty; what reads a formula's clauses directly asks
-// `formula_shown` for the formula that a Python `CnfFormula` stands for.
+// Its own clauses stay empty, and the non-virtual reads of `CnfFormula` read
+// them. So every binding that reads a formula's clauses asks `formula_shown`
+// for the formula that a Python `CnfFormula` stands for; native code cannot.
 
 #include "python/trampolines/plugin_forwarders.hpp"
 

@@ -33,7 +33,8 @@ public:
     void set(const std::string &name, const Korvanel::Value &value) override { target().set(name, value); }
     Korvanel::Value get(const std::string &name) override { return target().get(name); }
 
-    // From now on every operation throws instead of reaching the target.
+    // From now on every operation forwarded here throws instead of reaching
+    // the target.
     void detach() noexcept { target_ = nullptr; }
 
 protected:
