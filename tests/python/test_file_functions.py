@@ -361,9 +361,12 @@ def test_xz_beyond_the_decoder_memory_limit_says_so(tmp_path):
 @pytest.mark.parametrize(
     "content, strict, expected",
     [
-        # A line of blanks (a carriage return included) is an empty line.
+        # A line of blanks is an empty line; a carriage return ends a line as a
+        # line feed does, and CR LF is one line end.
         (b"p wcnf 2 2 9\r\n9 1 2 0\r\n\r\n3 -1 0\r\n", True, ["ok", [[1, 2]], [(3, [-1])]]),
         (b"p wcnf 2 2 9\r\n9 1 2 0\r\n\r\n3 -1 0\r\n", False, ["ok", [[1, 2]], [(3, [-1])]]),
+        (b"p wcnf 2 2 9\r9 1 2 0\r3 -1 0\r", True, ["ok", [[1, 2]], [(3, [-1])]]),
+        (b"p wcnf 2 2 9\r9 1 2 0\r3 -1 0\r", False, ["ok", [[1, 2]], [(3, [-1])]]),
         # A weight is plain decimal digits; leniently a leading "+" is taken too.
         # Nothing is cut or wrapped, and a last clause without its 0 is an error.
         (b"h 1 0\n-1 2 0\n", True, ["ValueError", "Invalid weight -1"]),
@@ -399,6 +402,7 @@ def test_wcnf_blank_lines_and_weights(tmp_path, content, strict, expected):
     [
         (b"p cnf 3 2\n1 -2 0\n2 3", ["RuntimeError", "The last clause is not terminated by 0"]),
         (b"p cnf 3 2\n1 -2 0\n2 3 \n", ["RuntimeError", "The last clause is not terminated by 0"]),
+        (b"c old tool\rp cnf 3 3\r1 -2 0\r2\r3 0\r0\r", ["ok", [[1, -2], [2, 3], []]]),
         (b"p cnf 2147483648 1\n2147483648 1 0\n", ["ok", [[2**31, 1]]]),
         (b"p cnf 4294967296 1\n1 4294967296\n0\n", ["ok", [[1, 2**32]]]),
         (b"p cnf 9223372036854775807 1\n9223372036854775807 1 0\n", ["ok", [[2**63 - 1, 1]]]),

@@ -72,7 +72,7 @@ private:
     }
 
     ClauseContainer& container_;
-    detail::HeaderMatcher header_{"p cnf ", 2, false};
+    detail::HeaderMatcher header_{"p cnf ", 2};
     bool headerSeen_ = false;
     std::uint64_t headerVariables_ = 0;
     std::uint64_t headerClauses_ = 0;
@@ -120,9 +120,9 @@ void loadCnf(const std::filesystem::path& path, ClauseContainer& container, bool
     file_formats::FileReader file = detail::openUnlocked(path, caller);
     detail::readInto<ClauseContainer>(file, container, caller, [&](ClauseContainer& into) {
         if (strict) {
-            detail::readDimacs<StrictCnfReader>(file, into, /*dropCarriageReturns=*/true);
+            detail::readDimacs<StrictCnfReader>(file, into);
         } else {
-            detail::readDimacs<LenientCnfReader>(file, into, /*dropCarriageReturns=*/true);
+            detail::readDimacs<LenientCnfReader>(file, into);
         }
     });
 }

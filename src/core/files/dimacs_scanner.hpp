@@ -211,8 +211,8 @@ private:
 // check what the end of the text leaves. Damage that the decoder finds
 // shortly after wrong text is reported instead of the text's error.
 template <typename Reader, typename Container>
-void readDimacs(file_formats::FileReader& file, Container& container, bool dropCarriageReturns) {
-    TextBlocks blocks(file, dropCarriageReturns);
+void readDimacs(file_formats::FileReader& file, Container& container) {
+    TextBlocks blocks(file);
     Reader reader(container);
     try {
         DimacsScanner<Reader>(reader).scanAll(blocks);

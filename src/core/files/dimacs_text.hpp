@@ -1,10 +1,11 @@
 #pragma once
 
-// Token rules shared by the DIMACS readers. Integers follow the rules of
-// formatted stream extraction: blanks (space, \t, \v, \f, \r) are skipped, an
-// optional sign, then decimal digits; the token ends at the first non-digit.
-// A token that is not an integer or does not fit in 64 bits is "Invalid
-// character found".
+// Token rules shared by the DIMACS readers. A line ends at '\n' (the text
+// reaches these rules with every '\r' already made a '\n': see TextBlocks).
+// Integers follow the rules of formatted stream extraction: blanks (space,
+// \t, \v, \f) are skipped, an optional sign, then decimal digits; the token
+// ends at the first non-digit. A token that is not an integer or does not fit
+// in 64 bits is "Invalid character found".
 
 #include <cstddef>
 #include <cstdint>
@@ -31,10 +32,8 @@ public:
 
 inline bool isDigit(char c) noexcept { return static_cast<unsigned char>(c - '0') < 10; }
 
-// Whitespace of the "C" locale other than the line feed.
-inline bool isBlank(char c) noexcept {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
-}
+// Whitespace of the "C" locale other than the line ends.
+inline bool isBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 inline const char* skipBlanks(const char* p) noexcept {
     while (isBlank(*p)) ++p;

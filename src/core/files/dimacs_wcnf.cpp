@@ -97,8 +97,7 @@ private:
     }
 
     WClauseContainer& container_;
-    // Carriage returns may end the header line (CR LF files).
-    detail::HeaderMatcher header_{"p wcnf ", 3, true};
+    detail::HeaderMatcher header_{"p wcnf ", 3};
     std::string top_ = "h";
     bool formKnown_ = false;
     bool headerForm_ = false;
@@ -164,9 +163,9 @@ void loadWcnf(const std::filesystem::path& path, WClauseContainer& container, bo
     file_formats::FileReader file = detail::openUnlocked(path, caller);
     detail::readInto<WClauseContainer>(file, container, caller, [&](WClauseContainer& into) {
         if (strict) {
-            detail::readDimacs<WcnfReader<true>>(file, into, /*dropCarriageReturns=*/false);
+            detail::readDimacs<WcnfReader<true>>(file, into);
         } else {
-            detail::readDimacs<WcnfReader<false>>(file, into, /*dropCarriageReturns=*/false);
+            detail::readDimacs<WcnfReader<false>>(file, into);
         }
     });
 }

@@ -4,20 +4,17 @@
 
 namespace Korvanel::dimacs::detail {
 
-HeaderMatcher::HeaderMatcher(std::string_view prefix, std::size_t count, bool trailingCarriageReturns)
-    : prefix_(prefix), count_(count), trailingCarriageReturns_(trailingCarriageReturns) {}
+HeaderMatcher::HeaderMatcher(std::string_view prefix, std::size_t count) : prefix_(prefix), count_(count) {}
 
 void HeaderMatcher::reset() {
     prefixSeen_ = 0;
     current_ = 0;
-    inTrailer_ = false;
     failed_ = false;
     for (std::string& number : numbers_) number.clear();
 }
 
 bool HeaderMatcher::accept(char c) {
     if (prefixSeen_ < prefix_.size()) return c == prefix_[prefixSeen_++];
-    if (inTrailer_) return c == '\r';
     std::string& number = numbers_[current_];
     if (isDigit(c)) {
         if (number.size() == kMaxDigits) return false;
@@ -27,10 +24,6 @@ bool HeaderMatcher::accept(char c) {
     if (number.empty()) return false;
     if (c == ' ' && current_ + 1 < count_) {
         ++current_;
-        return true;
-    }
-    if (c == '\r' && trailingCarriageReturns_ && current_ + 1 == count_) {
-        inTrailer_ = true;
         return true;
     }
     return false;

@@ -7,17 +7,16 @@
 namespace Korvanel::dimacs::detail {
 
 // Matches a header line as its bytes arrive, possibly over several blocks:
-// `prefix`, then `count` runs of decimal digits separated by single blanks,
-// then nothing (or, with `trailingCarriageReturns`, only carriage returns).
-// It keeps the digit runs and stops looking at a line as soon as the line
-// can no longer match. A run longer than kMaxDigits (leading zeros included)
-// does not match, so that memory stays bounded.
+// `prefix`, then `count` runs of decimal digits separated by single spaces,
+// then nothing. It keeps the digit runs and stops looking at a line as soon
+// as the line can no longer match. A run longer than kMaxDigits (leading
+// zeros included) does not match, so that memory stays bounded.
 class HeaderMatcher {
 public:
     static constexpr std::size_t kMaxNumbers = 3;
     static constexpr std::size_t kMaxDigits = 4096;
 
-    HeaderMatcher(std::string_view prefix, std::size_t count, bool trailingCarriageReturns);
+    HeaderMatcher(std::string_view prefix, std::size_t count);
 
     // Starts a new line.
     void reset();
@@ -33,10 +32,8 @@ private:
 
     std::string_view prefix_;
     std::size_t count_;
-    bool trailingCarriageReturns_;
     std::size_t prefixSeen_ = 0;
     std::size_t current_ = 0;  // the digit run being read
-    bool inTrailer_ = false;
     bool failed_ = false;
     std::string numbers_[kMaxNumbers];
 };

@@ -7,11 +7,14 @@ namespace Korvanel::dimacs::detail {
 
 // A file's text as the DIMACS scanner reads it: block after block, straight
 // from the reader's buffers. Lines and tokens may run across blocks.
+//
+// Every '\r' of the text is handed on as '\n': a lone carriage return ends a
+// line as a line feed does, and a CR LF pair reads as a line end followed by
+// an empty line, which the scanner skips. Each byte is replaced on its own,
+// so a pair split between two blocks reads as one in a single block does.
 class TextBlocks {
 public:
-    // With `dropCarriageReturns`, every '\r' is removed from the text.
-    TextBlocks(file_formats::FileReader& reader, bool dropCarriageReturns)
-        : reader_(reader), dropCarriageReturns_(dropCarriageReturns) {}
+    explicit TextBlocks(file_formats::FileReader& reader) : reader_(reader) {}
 
     // The next run of text as [begin, end): *end is a '\n' that is not part
     // of the text, and kReadAhead bytes after `end` are readable. The run
@@ -20,7 +23,6 @@ public:
 
 private:
     file_formats::FileReader& reader_;
-    bool dropCarriageReturns_;
 };
 
 static_assert(1 + kReadAhead <= file_formats::kBlockSlack);

@@ -28,16 +28,19 @@ public:
     // Starts the next token.
     void reset();
 
-    // Takes the next bytes of the token. Throws the error of value() as soon
-    // as the token can no longer be a weight and the bytes that decide the
-    // error are in, so an endless token is never read to its end.
+    // Takes the next bytes of the token. Throws the error that value() gives
+    // for the bytes taken so far as soon as they hold a fault, number more
+    // than kShownBytes and no longer begin the top text, so an endless token
+    // is never read to its end.
     void feed(const char* begin, const char* end);
 
     // TOP_WEIGHT when the token equals the top text, else its soft weight.
     // Throws std::invalid_argument "Invalid weight " + token when it is no
     // weight, or std::out_of_range "stoull" when it is a weight's digits
-    // beyond 64 bits. A token longer than its message shows is judged by the
-    // bytes shown.
+    // beyond 64 bits. A token longer than the 256 bytes (kShownBytes) that
+    // its message shows is judged by its first 257 bytes when these already
+    // hold a fault, as feed() throws there: 257 digits then a letter are
+    // "stoull", 256 digits then a letter an invalid weight.
     Weight value() const;
 
 private:

@@ -36,8 +36,16 @@ const std::string kMissingHeader = "runtime_error: Missing header";
 
 const ReadCase kReadCases[] = {
     {"basic", "p cnf 2 2\n1 -2 0\n2 0\n", "1 -2 0;2 0;", "1 -2 0;2 0;"},
+    // A carriage return ends a line as a line feed does; CR LF is one line end.
     {"crlf", "c x\r\np cnf 2 2\r\n1 -2 0\r\n2 0\r\n", "1 -2 0;2 0;", "1 -2 0;2 0;"},
-    {"cr_inside_token", "p cnf 12 1\n1\r2 0\n", "12 0;", "12 0;"},
+    {"cr_only", "c old tool\rp cnf 3 2\r1 -2 0\r2 3 0\r", "1 -2 0;2 3 0;", "1 -2 0;2 3 0;"},
+    {"cr_inside_a_clause", "p cnf 2 1\n1\r2 0\n", "1 2 0;", "1 2 0;"},
+    {"cr_between_clauses", "p cnf 2 1\n1 0\r2 0\n",
+     "1 0;2 0; ! runtime_error: Mismatch between the clauses in the header and the ones read (1 vs 2)",
+     "1 0;2 0;"},
+    {"cr_between_empty_clauses", "p cnf 0 2\n0\r0\n", "0;0;", "0;0;"},
+    {"comment_ended_by_cr", "p cnf 1 1\nc x\r1 0\n", "1 0;", "1 0;"},
+    {"header_ended_by_cr", "p cnf 1 1\r1 0\n", "1 0;", "1 0;"},
     {"cr_before_comment", "p cnf 1 1\n\rc x\n1 0\n", "1 0;", "1 0;"},
     {"blank_line_before_header", " \t\r\np cnf 1 1\n1 0\n", "1 0;", "1 0;"},
     {"no_final_newline", "p cnf 2 1\n1 2 0", "1 2 0;", "1 2 0;"},
@@ -165,6 +173,19 @@ TEST(CnfLongLines, LinesLongerThanAReadBlock) {
         EXPECT_EQ(formula.clauses()[0].size(), 300000u);
         EXPECT_EQ(formula.clauses()[0].back(), -300000);
         EXPECT_EQ(formula.clauses()[1], Clause{5});
+    }
+}
+
+// A CR LF pair is one line end wherever the reader's blocks split the text.
+TEST(CnfLineEnds, CrLfAroundTheEndOfAReadBlock) {
+    TempDir dir;
+    for (const std::size_t at : kOffsetsAroundFirstBlockEnd) {
+        writeBytes(dir / "crlf.cnf", withCommentEndingAt(at, "p cnf 3 2\r\n1 -2\r\n", "3 0\r\n2 0\r\n"));
+        for (const bool strict : {true, false}) {
+            CnfFormula formula;
+            loadCnf(dir / "crlf.cnf", formula, strict);
+            EXPECT_EQ(formula.clauses(), (std::vector<Clause>{{1, -2, 3}, {2}})) << at << " " << strict;
+        }
     }
 }
 

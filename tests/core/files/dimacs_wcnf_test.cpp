@@ -86,21 +86,35 @@ const ReadCase kReadCases[] = {
      " ! invalid_argument: Invalid weight 18446744073709551616x"},
     {"sign_without_digits", "-x 1 0\n", " ! invalid_argument: Invalid weight -x",
      " ! invalid_argument: Invalid weight -x"},
-    // A token is judged by the bytes its message shows, so that an endless
-    // one is never read to its end; control bytes are shown as \xNN.
+    // A long token is judged by its first 257 bytes once these hold a fault
+    // (the message shows 256), so that an endless one is never read to its
+    // end; control bytes are shown as \xNN.
     {"long_letters", std::string(300, 'a') + " 1 0\n",
      " ! invalid_argument: Invalid weight " + std::string(256, 'a') + "...",
      " ! invalid_argument: Invalid weight " + std::string(256, 'a') + "..."},
     {"long_digits_then_letter", std::string(300, '1') + "x 1 0\n", " ! out_of_range: stoull",
      " ! out_of_range: stoull"},
+    {"digits_257_then_letter", std::string(257, '1') + "x 1 0\n", " ! out_of_range: stoull",
+     " ! out_of_range: stoull"},
+    {"digits_256_then_letter", std::string(256, '1') + "x 1 0\n",
+     " ! invalid_argument: Invalid weight " + std::string(256, '1') + "...",
+     " ! invalid_argument: Invalid weight " + std::string(256, '1') + "..."},
     {"nul_weight", std::string("h 1 0\n\0\x01 2 0\n", 13), "top:1; ! invalid_argument: Invalid weight \\x00\\x01",
      "top:1; ! invalid_argument: Invalid weight \\x00\\x01"},
     {"top_beyond_64_bits", "p wcnf 1 2 99999999999999999999999\n99999999999999999999999 1 0\n9999999999999999999999 1 0\n",
      "top:1; ! out_of_range: stoull", "top:1; ! out_of_range: stoull"},
-    // A line of blanks (a carriage return included) is an empty line.
+    // A line of blanks is an empty line.
     {"blank_line_at_clause_start", "h 1 0\n   \n", "top:1;", "top:1;"},
-    {"crlf_with_blank_line", "p wcnf 2 2 9\r\n9 1 2 0\r\n\r\n3 -1 0\r\n", "top:1 2;3:-1;", "top:1 2;3:-1;"},
     {"blank_line_before_header", " \t\r\np wcnf 1 1 2\n2 1 0\n", "top:1;", "top:1;"},
+    // A carriage return ends a line as a line feed does; CR LF is one line end.
+    {"crlf_with_blank_line", "p wcnf 2 2 9\r\n9 1 2 0\r\n\r\n3 -1 0\r\n", "top:1 2;3:-1;", "top:1 2;3:-1;"},
+    {"cr_only", "c old tool\rp wcnf 2 2 9\r9 1 2 0\r3 -1 0\r", "top:1 2;3:-1;", "top:1 2;3:-1;"},
+    {"cr_inside_a_clause", "h 1\r2 0\n", "top:1 2;", "top:1 2;"},
+    {"cr_starts_a_clause", "h 1 0\r3 2 0\n", "top:1;3:2;", "top:1;3:2;"},
+    {"cr_between_empty_clauses", "5 0\r3 0\n", "5:;3:;", "5:;3:;"},
+    {"comment_ended_by_cr", "h 1 0\nc x\r3 2 0\n", "top:1;3:2;", "top:1;3:2;"},
+    {"header_ended_by_cr", "p wcnf 2 1 9\r9 1 2 0\n", "top:1 2;", "top:1 2;"},
+    {"cr_before_comment", "h 1 0\n\rc x\n", "top:1;", "top:1;"},
     {"weight_beyond_64_bits", "18446744073709551616 1 0\n", " ! out_of_range: stoull",
      " ! out_of_range: stoull"},
     {"largest_weight", "18446744073709551615 1 0\n", "18446744073709551615:1;", "18446744073709551615:1;"},
@@ -147,6 +161,19 @@ TEST_P(WcnfReading, StrictAndLenient) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WcnfReading, testing::ValuesIn(kReadCases), caseName);
+
+// A CR LF pair is one line end wherever the reader's blocks split the text.
+TEST(WcnfLineEnds, CrLfAroundTheEndOfAReadBlock) {
+    TempDir dir;
+    for (const std::size_t at : kOffsetsAroundFirstBlockEnd) {
+        writeBytes(dir / "crlf.wcnf", withCommentEndingAt(at, "p wcnf 3 2 9\r\n9 1 -2 0\r\n", "3 3 0\r\n"));
+        for (const bool strict : {true, false}) {
+            Recorder recorder;
+            loadWcnf(dir / "crlf.wcnf", recorder, strict);
+            EXPECT_EQ(recorder.calls, "top:1 -2;3:3;") << at << " " << strict;
+        }
+    }
+}
 
 Weight soft(std::uint64_t weight) { return Weight(std::in_place_index<0>, weight); }
 const Weight kHard(SPECIAL_WEIGHTS::TOP_WEIGHT);

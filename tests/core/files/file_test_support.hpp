@@ -2,6 +2,7 @@
 
 // Temporary files, raw bytes and exception descriptions for the file tests.
 
+#include "core/files/block_buffer.hpp"
 #include "core/files/caller_hooks.hpp"
 #include "core/files/file_writer.hpp"
 
@@ -118,6 +119,20 @@ inline std::string caseName(const testing::TestParamInfo<ReadCase>& info) { retu
 
 inline const std::string kInvalid = "runtime_error: Invalid character found";
 inline const std::string kNoFinalZero = "runtime_error: The last clause is not terminated by 0";
+
+// Where the reader's first block of a plain file larger than it ends, near
+// each of these offsets: a CR LF pair starting at kFirstBlock - 1 is split.
+inline const std::size_t kOffsetsAroundFirstBlockEnd[] = {
+    Korvanel::file_formats::detail::kFirstBlock - 2, Korvanel::file_formats::detail::kFirstBlock - 1,
+    Korvanel::file_formats::detail::kFirstBlock, Korvanel::file_formats::detail::kFirstBlock + 1};
+
+// `head`, then a comment line padded so that its CR LF end starts at byte
+// `at`, then `tail`.
+inline std::string withCommentEndingAt(std::size_t at, const std::string& head, const std::string& tail) {
+    std::string text = head + "c ";
+    text.append(at - text.size(), 'x');
+    return text + "\r\n" + tail;
+}
 
 // Opens the FIFO `path` for writing (without blocking) once a reader has
 // opened it; -1 when none comes before `deadline` or the open fails.
