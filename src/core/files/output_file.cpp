@@ -81,12 +81,7 @@ void OutputFile::open(WriteTarget& target) {
             if (keepsEveryEntry(folder())) {
                 // Neither a temporary file nor a target that fails could be
                 // removed: the target gets its name once the content is complete.
-                file_.fd = createUnnamedIn(folder(), 0666);
-                if (file_.fd.get() >= 0) {
-                    kind_ = Kind::LinkedIntoPlace;
-                    return;
-                }
-                stageInTemporaryFolder(EPERM);
+                stageUnnamedInFolder(0666, Kind::LinkedIntoPlace);
                 return;
             }
             file_.fd = createBeside(folder(), name_, 0666, temporary_);
@@ -125,12 +120,7 @@ void OutputFile::openBesideEarlier() {
     earlierMode_ = status.st_mode;
     earlierId_ = idOf(status);
     if (keepsEveryEntry(folder())) {
-        file_.fd = createUnnamedIn(folder(), 0600);
-        if (file_.fd.get() >= 0) {
-            kind_ = Kind::CopyIntoTarget;
-            return;
-        }
-        stageInTemporaryFolder(EPERM);
+        stageUnnamedInFolder(0600, Kind::CopyIntoTarget);
         return;
     }
     UniqueFd beside = createBeside(folder(), name_, 0600, temporary_);
@@ -150,6 +140,16 @@ void OutputFile::openBesideEarlier() {
         return;
     }
     stageInTemporaryFolder(errno);
+}
+
+void OutputFile::stageUnnamedInFolder(mode_t mode, Kind kind) {
+    file_.fd = createUnnamedIn(folder(), mode);
+    if (file_.fd.get() >= 0) {
+        kind_ = kind;
+        return;
+    }
+    // Nothing named may stay beside the target either.
+    stageInTemporaryFolder(EPERM);
 }
 
 void OutputFile::stageInTemporaryFolder(int besideError) {

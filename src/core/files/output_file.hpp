@@ -88,6 +88,9 @@ private:
     OpenFile openTarget(int flags) const;
     void open(WriteTarget& target);
     void openBesideEarlier();
+    // The content waits without a name in the target's folder (one that
+    // keeps every entry) as `kind`, else in the system's temporary folder.
+    void stageUnnamedInFolder(mode_t mode, Kind kind);
     // The content waits in the system's temporary folder; `besideError` says
     // why not beside the target.
     void stageInTemporaryFolder(int besideError);

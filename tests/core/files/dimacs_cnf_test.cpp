@@ -303,7 +303,7 @@ TEST_P(CnfInterruptions, AnInterruptionEndsALoadWaitingForInput) {
         EXPECT_THROW(loadCnf(dir / "fifo", back, false, hooks), Interrupted);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-    EXPECT_EQ(threadCount(), threads);
+    EXPECT_EQ(threadCountAfterJoins(threads), threads);
     ASSERT_LT(back.clauses().size(), formula.clauses().size());
     if (GetParam() == CompressionFormat::NONE) EXPECT_GT(back.clauses().size(), 1000u);
     EXPECT_TRUE(std::equal(back.clauses().begin(), back.clauses().end(), formula.clauses().begin()));
@@ -344,7 +344,7 @@ TEST(CnfContainerErrors, AnExceptionOfTheContainerStopsTheLoad) {
     Refusing container;
     EXPECT_THROW(loadCnf(dir / "f.zst", container, true), std::domain_error);
     EXPECT_EQ(container.received, 30000u);
-    EXPECT_EQ(threadCount(), threads);
+    EXPECT_EQ(threadCountAfterJoins(threads), threads);
 }
 
 TEST(CnfWriting, TheLiteralZeroIsRefusedBeforeTheFileIsTouched) {

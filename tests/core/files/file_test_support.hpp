@@ -243,6 +243,18 @@ inline std::size_t threadCount() {
     return static_cast<std::size_t>(std::distance(fs::begin(tasks), fs::end(tasks)));
 }
 
+// The thread count once threads already joined are gone: a joined thread
+// leaves /proc/self/task a moment after the join returns, later on a busy
+// machine. Waits at most 5 s for the count to come down to `expected`.
+inline std::size_t threadCountAfterJoins(std::size_t expected) {
+    std::size_t count = threadCount();
+    for (int pause = 0; count > expected && pause < 500; ++pause) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        count = threadCount();
+    }
+    return count;
+}
+
 // Where a test text is read from.
 enum class Source { File, ByteByByteFifo };
 

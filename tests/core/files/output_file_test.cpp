@@ -5,6 +5,7 @@
 
 #include "core/files/file_writer.hpp"
 #include "core/files/output_file.hpp"
+#include "child_process.hpp"
 #include "file_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -48,35 +49,13 @@ const Identity kAsGroupMember{kUser, kUser, {kShared}};
 // Runs `body` in a child process, as `who` where given; returns what it
 // returns, or what it threw, as text.
 std::string runAs(const Identity* who, const std::function<std::string()>& body) {
-    int channel[2];
-    if (::pipe(channel) != 0) throw std::runtime_error("pipe failed");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        std::string outcome;
+    return korvanel_test::runInChild([&]() -> std::string {
         if (who != nullptr && (::setgroups(who->groups.size(), who->groups.data()) != 0 ||
                                ::setgid(who->gid) != 0 || ::setuid(who->uid) != 0)) {
-            outcome = "cannot become the writer";
-        } else {
-            try {
-                outcome = body();
-            } catch (const std::exception& error) {
-                outcome = error.what();
-            }
+            return "cannot become the writer";
         }
-        [[maybe_unused]] const ssize_t sent = ::write(channel[1], outcome.data(), outcome.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string outcome;
-    char block[4096];
-    ssize_t got;
-    while ((got = ::read(channel[0], block, sizeof block)) > 0) outcome.append(block, static_cast<std::size_t>(got));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status)) return "the child ended abnormally";
-    return outcome;
+        return body();
+    });
 }
 
 // An access control list: the owner and user kOther may read and write, the
