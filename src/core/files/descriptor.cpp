@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <ios>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <stdexcept>
@@ -147,8 +148,7 @@ OpenFile openFile(int folder, const std::string& name, const std::filesystem::pa
         }
     }
     OpenFile file{UniqueFd(fd)};
-    struct stat status {};
-    file.mayWait = ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode);
+    file.mayWait = ::fstat(fd, &file.status) != 0 || !S_ISREG(file.status.st_mode);
     return file;
 }
 
@@ -172,7 +172,9 @@ std::size_t readSome(const OpenFile& file, char* data, std::size_t size,
 
 void writeAll(const OpenFile& file, const char* data, std::size_t size,
               const std::filesystem::path& path, const Wait& wait) {
-    SigpipeBlock block;
+    // Only a pipe or a socket raises SIGPIPE, and neither is a regular file.
+    std::optional<SigpipeBlock> block;
+    if (file.mayWait) block.emplace();
     while (size > 0) {
         const ssize_t n = ::write(file.fd.get(), data, size);
         if (n < 0) {
@@ -185,7 +187,7 @@ void writeAll(const OpenFile& file, const char* data, std::size_t size,
                 checkCaller(wait);
                 continue;
             }
-            if (error == EPIPE) block.consumeOwnSignal();
+            if (error == EPIPE && block) block->consumeOwnSignal();
             throw FileError("Error writing " + quoted(path) + ": " + systemMessage(error));
         }
         if (n == 0) {
@@ -197,10 +199,11 @@ void writeAll(const OpenFile& file, const char* data, std::size_t size,
 }
 
 std::size_t writeWithoutWaiting(const OpenFile& file, const char* data, std::size_t size) noexcept {
-    SigpipeBlock block;
+    std::optional<SigpipeBlock> block;
+    if (file.mayWait) block.emplace();
     const ssize_t n = ::write(file.fd.get(), data, size);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno == EPIPE) block.consumeOwnSignal();
+    if (errno == EPIPE && block) block->consumeOwnSignal();
     return 0;
 }
 

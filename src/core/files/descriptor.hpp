@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 
 namespace Korvanel::file_formats::detail {
 
@@ -55,6 +56,8 @@ struct Wait {
 struct OpenFile {
     UniqueFd fd;
     bool mayWait = false;
+    // Its status at the open (by openFile; mayWait where it could not be read).
+    struct stat status {};
 };
 
 // Quoted path for messages.

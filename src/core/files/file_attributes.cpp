@@ -55,10 +55,13 @@ bool attributeValue(int fd, const std::string& name, std::vector<char>& value) {
     }
 }
 
-bool carryOverExtendedAttributes(int from, int to) {
+// `changed` tells whether `to` got or lost any attribute (an access control
+// list sets mode bits too).
+bool carryOverExtendedAttributes(int from, int to, bool& changed) {
     std::vector<std::string> wanted;
     std::vector<std::string> present;
     if (!attributeNames(from, wanted) || !attributeNames(to, present)) return false;
+    changed = !wanted.empty() || !present.empty();
     // A new file may have inherited its folder's default access control list.
     for (const std::string& name : present) {
         bool keep = false;
@@ -105,20 +108,23 @@ bool carryOverFlags(int from, int to) {
 
 }  // namespace
 
-bool carryOverAttributes(int from, const struct stat& fromStatus, int to) noexcept {
+bool carryOverAttributes(int from, const struct stat& fromStatus, int to, const struct stat& toStatus) noexcept {
     try {
-        struct stat status {};
-        if (::fstat(to, &status) != 0) return false;
-        if (status.st_uid != fromStatus.st_uid || status.st_gid != fromStatus.st_gid) {
+        const bool chowned = toStatus.st_uid != fromStatus.st_uid || toStatus.st_gid != fromStatus.st_gid;
+        if (chowned) {
             // Only what differs: the owner may change a group alone, to one of its own.
-            const uid_t owner = status.st_uid != fromStatus.st_uid ? fromStatus.st_uid : static_cast<uid_t>(-1);
-            const gid_t group = status.st_gid != fromStatus.st_gid ? fromStatus.st_gid : static_cast<gid_t>(-1);
+            const uid_t owner = toStatus.st_uid != fromStatus.st_uid ? fromStatus.st_uid : static_cast<uid_t>(-1);
+            const gid_t group = toStatus.st_gid != fromStatus.st_gid ? fromStatus.st_gid : static_cast<gid_t>(-1);
             if (::fchown(to, owner, group) != 0) return false;
         }
         // After the owner: changing it clears the setuid and setgid bits.
         if (::fchmod(to, fromStatus.st_mode & kModeBits) != 0) return false;
-        if (!carryOverExtendedAttributes(from, to) || !carryOverFlags(from, to)) return false;
+        bool attributesChanged = false;
+        if (!carryOverExtendedAttributes(from, to, attributesChanged) || !carryOverFlags(from, to)) return false;
+        // Plain mode bits that fchmod set stay as they are.
+        if (!chowned && !attributesChanged && (fromStatus.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) == 0) return true;
         // The system may have dropped a special bit without an error.
+        struct stat status {};
         if (::fstat(to, &status) != 0) return false;
         return status.st_uid == fromStatus.st_uid && status.st_gid == fromStatus.st_gid &&
                (status.st_mode & kModeBits) == (fromStatus.st_mode & kModeBits);

@@ -7,7 +7,8 @@
 
 namespace Korvanel::file_formats::detail {
 
-// Gives the new, still empty file open as `to` the owner, group, mode bits
+// Gives the new, still empty file open as `to`, whose status is `toStatus`,
+// the owner, group, mode bits
 // (special bits included), extended attributes and flags (no dump, no atime,
 // no copy-on-write, ...) of the file open as `from`, whose status is
 // `fromStatus`; attributes that `from` lacks are removed from `to`, and so
@@ -15,7 +16,7 @@ namespace Korvanel::file_formats::detail {
 // them: false where the system refuses any (an ordinary user cannot give a
 // file away, nor set the setgid bit of a group it is not in, nor a flag that
 // needs privilege). A file system without flags has none to keep.
-bool carryOverAttributes(int from, const struct stat& fromStatus, int to) noexcept;
+bool carryOverAttributes(int from, const struct stat& fromStatus, int to, const struct stat& toStatus) noexcept;
 
 // Gives the file open as `fd` the setuid and setgid bits of `mode` again,
 // which a write by an unprivileged process clears. Returns false where the

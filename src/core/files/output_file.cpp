@@ -109,8 +109,8 @@ void OutputFile::openBesideEarlier() {
     // there: where the system protects them (fs.protected_regular), another
     // user's file in a sticky world-writable folder is then refused.
     OpenFile earlier = openTarget(O_WRONLY | O_CREAT | O_NOCTTY);
-    struct stat status {};
-    if (::fstat(earlier.fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    const struct stat status = earlier.status;
+    if (earlier.mayWait) {
         // Replaced by a FIFO or device since the look-up: written as it is.
         file_ = std::move(earlier);
         kind_ = Kind::InPlaceStream;
@@ -125,15 +125,17 @@ void OutputFile::openBesideEarlier() {
     }
     UniqueFd beside = createBeside(folder(), name_, 0600, temporary_);
     if (beside.get() >= 0) {
-        if (carryOverAttributes(earlier_.get(), status, beside.get())) {
+        struct stat besideStatus {};
+        const bool known = ::fstat(beside.get(), &besideStatus) == 0;
+        if (known && carryOverAttributes(earlier_.get(), status, beside.get(), besideStatus)) {
             file_.fd = std::move(beside);
-            staged_ = idOfOpen(file_.fd.get());
+            staged_ = idOf(besideStatus);
             kind_ = Kind::Replacement;
             return;
         }
         // Not all of the earlier file carries over: the content waits here,
         // without a name, and goes into the earlier file at the end.
-        if (names(temporary_, idOfOpen(beside.get()))) ::unlinkat(folder(), temporary_.c_str(), 0);
+        if (known && names(temporary_, idOf(besideStatus))) ::unlinkat(folder(), temporary_.c_str(), 0);
         temporary_.clear();
         file_.fd = std::move(beside);
         kind_ = Kind::CopyIntoTarget;

@@ -183,8 +183,10 @@ TEST(CarryOverAttributes, IsFalseWhereAFlagCannotBeSet) {
             const int fromFd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
             const int toFd = ::open(to.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             struct stat status {};
+            struct stat toStatus {};
             ::fstat(fromFd, &status);
-            results += carryOverAttributes(fromFd, status, toFd) ? "true " : "false ";
+            ::fstat(toFd, &toStatus);
+            results += carryOverAttributes(fromFd, status, toFd, toStatus) ? "true " : "false ";
             ::close(fromFd);
             ::close(toFd);
         }
