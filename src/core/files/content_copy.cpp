@@ -34,15 +34,6 @@ int reserve(int fd, off_t offset, off_t length) {
     return 0;
 }
 
-// Where nothing can be reserved: whether the file system of `fd` has `extra`
-// bytes free (quotas unseen); ENOSPC when it has not, 0 otherwise.
-int checkRoom(int fd, off_t extra) {
-    struct statvfs status {};
-    if (extra <= 0 || ::fstatvfs(fd, &status) != 0) return 0;
-    const auto available = static_cast<unsigned long long>(status.f_bavail) * status.f_frsize;
-    return available >= static_cast<unsigned long long>(extra) ? 0 : ENOSPC;
-}
-
 // Frees the room of the bytes [offset, offset + length) of `fd`, which then
 // read as zeros. Where the file system cannot, later steps find no room.
 void giveBack(int fd, off_t offset, off_t length) {
@@ -113,6 +104,13 @@ ContentCopy copyGivingRoomBack(int from, int to, off_t size, off_t earlierSize) 
 
 }  // namespace
 
+int checkFreeRoom(int fd, off_t bytes) noexcept {
+    struct statvfs status {};
+    if (bytes <= 0 || ::fstatvfs(fd, &status) != 0) return 0;
+    const auto available = static_cast<unsigned long long>(status.f_bavail) * status.f_frsize;
+    return available >= static_cast<unsigned long long>(bytes) ? 0 : ENOSPC;
+}
+
 ContentCopy copyContentInto(int from, int to) noexcept {
     struct stat source {};
     struct stat target {};
@@ -121,7 +119,7 @@ ContentCopy copyContentInto(int from, int to) noexcept {
     const off_t earlierSize = target.st_size;
     int error = reserve(to, 0, size);
     if (reservesNothing(error)) {
-        error = checkRoom(to, size - earlierSize);
+        error = checkFreeRoom(to, size - earlierSize);
     } else if (noRoom(error) && source.st_dev == target.st_dev) {
         return copyGivingRoomBack(from, to, size, earlierSize);
     }

@@ -3,6 +3,8 @@
 // Copies a complete content into an earlier file in place, touching the
 // earlier file only once the content is sure to fit.
 
+#include <sys/types.h>
+
 namespace Korvanel::file_formats::detail {
 
 struct ContentCopy {
@@ -20,5 +22,9 @@ struct ContentCopy {
 // changed, leaves `to` as it was; only a later failure (an I/O error) leaves
 // it part-written, which `earlierKept` then says.
 ContentCopy copyContentInto(int from, int to) noexcept;
+
+// Where nothing can be reserved: whether the file system of `fd` (a file or a
+// folder) has `bytes` free, quotas unseen; ENOSPC when it has not, else 0.
+int checkFreeRoom(int fd, off_t bytes) noexcept;
 
 }  // namespace Korvanel::file_formats::detail

@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <ios>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -35,11 +34,7 @@ bool keepsEveryEntry(int folder) {
 }
 
 void runUnlocked(const Wait& wait, const std::function<void()>& work) {
-    if (wait.caller != nullptr) {
-        wait.caller->runUnlocked(work);
-    } else {
-        work();
-    }
+    (wait.caller != nullptr ? *wait.caller : noCallerHooks()).runUnlocked(work);
 }
 
 FileId idOf(const struct stat& status) { return FileId{status.st_dev, status.st_ino}; }
@@ -225,11 +220,7 @@ void OutputFile::commitNewTarget() {
     // created now stays, so only where its content fits.
     struct stat staged {};
     if (::fstat(file_.fd.get(), &staged) != 0) fail("Error writing ", errno);
-    struct statvfs room {};
-    if (::fstatvfs(folder_.get(), &room) == 0 &&
-        static_cast<unsigned long long>(room.f_bavail) * room.f_frsize < static_cast<unsigned long long>(staged.st_size)) {
-        fail("Error creating ", ENOSPC);
-    }
+    if (const int error = checkFreeRoom(folder(), staged.st_size)) fail("Error creating ", error);
     earlier_ = openTarget(O_WRONLY | O_CREAT | O_EXCL).fd;
 }
 
@@ -279,16 +270,10 @@ void OutputFile::abandon(std::string_view streamStart) noexcept {
         case Kind::Replacement:
             if (!temporary_.empty() && names(temporary_, staged_)) ::unlinkat(folder(), temporary_.c_str(), 0);
             break;
-        case Kind::NewInPlace: {
+        case Kind::NewInPlace:
             // Only the file this write created, should another have taken its place.
-            struct stat written {};
-            struct stat there {};
-            if (::fstat(file_.fd.get(), &written) == 0 && ::fstatat(folder(), name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-                written.st_dev == there.st_dev && written.st_ino == there.st_ino) {
-                ::unlinkat(folder(), name_.c_str(), 0);
-            }
+            if (names(name_, idOfOpen(file_.fd.get()))) ::unlinkat(folder(), name_.c_str(), 0);
             break;
-        }
         case Kind::CopyIntoTarget:
         case Kind::LinkedIntoPlace: break;  // the staged content has no name
     }

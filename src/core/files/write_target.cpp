@@ -90,18 +90,17 @@ WriteTarget lookUpWriteTarget(UniqueFd start, const fs::path& path) {
     // the given one.
     UniqueFd folder;
     std::string name = givenName;
+    const auto found = [&](WriteTarget::Kind kind) {
+        return WriteTarget{kind, folder.get() >= 0 ? std::move(folder) : std::move(given), std::move(name)};
+    };
     for (int hops = 0;; ++hops) {
         const int at = folder.get() >= 0 ? folder.get() : given.get();
         struct stat status {};
         if (::fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT) break;  // the open reports it
-            return WriteTarget{WriteTarget::Kind::NewFile, folder.get() >= 0 ? std::move(folder) : std::move(given),
-                               std::move(name)};
+            return found(WriteTarget::Kind::NewFile);
         }
-        if (S_ISREG(status.st_mode)) {
-            return WriteTarget{WriteTarget::Kind::RegularFile,
-                               folder.get() >= 0 ? std::move(folder) : std::move(given), std::move(name)};
-        }
+        if (S_ISREG(status.st_mode)) return found(WriteTarget::Kind::RegularFile);
         std::string text;
         if (!S_ISLNK(status.st_mode) || hops == kMaxLinkHops || inProc(at) || !mayFollow(at, name) ||
             !readLink(at, name, text)) {

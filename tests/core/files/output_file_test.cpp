@@ -111,6 +111,16 @@ void setOwnerAndMode(const fs::path& path, uid_t owner, gid_t group, mode_t mode
     }
 }
 
+// The earlier file of a test, "folder/formula.cnf" under `top` (a folder of
+// root's), with the given owner, group and mode.
+fs::path earlierFileIn(const TempDir& top, uid_t owner, gid_t group, mode_t mode) {
+    setOwnerAndMode(top.path(), kRoot, kRoot, 0755);
+    const fs::path file = top.make("folder") / "formula.cnf";
+    writeBytes(file, kEarlier);
+    setOwnerAndMode(file, owner, group, mode);
+    return file;
+}
+
 // What a file holds, in a few words.
 std::string contentOf(const fs::path& path, const std::string& written) {
     const std::string bytes = readBytes(path);
@@ -151,11 +161,8 @@ TEST_P(WriteKeepsTheEarlierFile, AsItWasOrWithTheNewContentOnly) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: sets up files of several users and writes as each";
     const Case& c = GetParam();
     TempDir top;
-    setOwnerAndMode(top.path(), kRoot, kRoot, 0755);
-    const fs::path folder = top.make("folder");
-    const fs::path file = folder / "formula.cnf";
-    writeBytes(file, kEarlier);
-    setOwnerAndMode(file, c.fileOwner, c.fileGroup, c.fileMode);
+    const fs::path file = earlierFileIn(top, c.fileOwner, c.fileGroup, c.fileMode);
+    const fs::path folder = file.parent_path();
     if (c.withAttributes) {
         const std::string acl = accessControlList();
         ASSERT_EQ(::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
@@ -363,11 +370,8 @@ INSTANTIATE_TEST_SUITE_P(Room, OnANearlyFullFileSystem, testing::ValuesIn(kRoomC
 TEST(WriteWaitsForOthers, WhileAnotherWriteCopiesIntoTheFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: writes as an ordinary user in a folder it may not write";
     TempDir top;
-    setOwnerAndMode(top.path(), kRoot, kRoot, 0755);
-    const fs::path folder = top.make("folder");
-    const fs::path file = folder / "formula.cnf";
-    writeBytes(file, kEarlier);
-    setOwnerAndMode(file, kUser, kUser, 0644);
+    const fs::path file = earlierFileIn(top, kUser, kUser, 0644);
+    const fs::path folder = file.parent_path();
     setOwnerAndMode(folder, kRoot, kRoot, 0755);
     // What another write holds while it copies: a lock of its open file
     // that meets the one this write takes.
@@ -432,11 +436,8 @@ class TheCallersOwnLock : public testing::TestWithParam<CallersLock> {};
 TEST_P(TheCallersOwnLock, IsNeverWaitedFor) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: writes as an ordinary user in a folder it may not write";
     TempDir top;
-    setOwnerAndMode(top.path(), kRoot, kRoot, 0755);
-    const fs::path folder = top.make("folder");
-    const fs::path file = folder / "formula.cnf";
-    writeBytes(file, kEarlier);
-    setOwnerAndMode(file, kUser, kUser, 0644);
+    const fs::path file = earlierFileIn(top, kUser, kUser, 0644);
+    const fs::path folder = file.parent_path();
     const std::string first = sampleText();
     const std::string second = clauses(first.size() / 2, '5');
     const std::string outcome = runAs(&kAsUser, [&]() -> std::string {
@@ -530,11 +531,8 @@ TEST_P(AnotherUserAtTheRename, NeverMakesTheWriteReadAnotherFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: sets up files of several users and writes as each";
     const Redirection& c = GetParam();
     TempDir top;
-    setOwnerAndMode(top.path(), kRoot, kRoot, 0755);
-    const fs::path folder = top.make("folder");
-    const fs::path file = folder / "formula.cnf";
-    writeBytes(file, kEarlier);
-    setOwnerAndMode(file, c.fileOwner, c.fileGroup, 0664);
+    const fs::path file = earlierFileIn(top, c.fileOwner, c.fileGroup, 0664);
+    const fs::path folder = file.parent_path();
     setOwnerAndMode(folder, c.folderOwner, c.folderGroup, c.folderMode);
     const std::string secret = "the writer's private file\n";
     const fs::path privateFile = top / "private";
