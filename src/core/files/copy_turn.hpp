@@ -13,8 +13,8 @@ namespace Korvanel::file_formats::detail {
 // a write of another process through an open-file-description lock on the
 // last byte that a file offset can name: beyond any content, and never met by
 // flock(). A lock that the calling process itself holds there (lockf, or
-// fcntl over the whole file) is never waited for; it keeps other processes'
-// writes out as well, and the table this process's.
+// fcntl over the whole file, F_OFD_SETLK included) is never waited for; it
+// keeps other processes' writes out as well, and the table this process's.
 class CopyTurn {
 public:
     // Waits for the turn at the file open for writing as `fd`, under `wait`,

@@ -429,6 +429,12 @@ const CallersLock kCallersLocks[] = {
          last.l_whence = SEEK_END;
          return ::fcntl(fd, F_SETLK, &last) == 0;  // from the end on, as far as offsets go
      }},
+    {"OpenFileLockOverTheWholeFile",
+     [](int fd) {
+         struct flock whole {};
+         whole.l_type = F_WRLCK;
+         return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;  // shows no process, as another write's does
+     }},
 };
 
 class TheCallersOwnLock : public testing::TestWithParam<CallersLock> {};
