@@ -75,7 +75,7 @@ CopyTurn::CopyTurn(int fd, const Wait& wait) : fd_(fd) {
             struct flock inTheWay = turnLock(F_WRLCK);
             if (::fcntl(fd, F_OFD_GETLK, &inTheWay) != 0) return;
             if (inTheWay.l_type == F_UNLCK) continue;  // given up meanwhile
-            // Some other lock: the turn goes without the lock.
+            // Any other lock: go ahead as open() would, without the lock.
             if (!isAnotherWritesTurn(inTheWay)) return;
             pauseBeforeRetry(wait);
         }

@@ -19,8 +19,9 @@ namespace Korvanel::file_formats::detail {
 // it; any other lock that stands in the way (another program's, of any kind,
 // range or mode, or one the caller shares with the children it forked) lets
 // the write go ahead without the lock, as open() would. Writes of this process
-// still take turns then; writes of different processes may mix, since such a
-// lock hides the turns of other writes from them.
+// still take turns then. Writes of different processes may mix: a write that
+// went ahead holds no turn, and the system shows one lock in the way, so that
+// one covering the byte may hide another write's turn.
 class CopyTurn {
 public:
     // Waits for the turn at the file open for writing as `fd`, under `wait`,
