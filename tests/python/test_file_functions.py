@@ -9,6 +9,8 @@ import lzma
 import os
 import re
 import subprocess
+import sys
+import tempfile
 import threading
 import time
 import zlib
@@ -182,6 +184,68 @@ out(first=first, loaded=loaded, clauses=formula.clauses(), next=outcome(lambda: 
     assert r["first"] == ["ok", True]
     assert r["loaded"] == ["ok", None] and r["clauses"] == [[1]]
     assert r["next"] == ["KeyboardInterrupt", "Interrupted"]
+
+
+_READERS_LOCK = """
+import fcntl, os, sys
+os.setgroups([])
+os.setgid(int(sys.argv[2]))
+os.setuid(int(sys.argv[2]))
+held = open(sys.argv[1], "rb")  # its user may only read the file
+fcntl.lockf(held, fcntl.LOCK_SH)
+print("locked", flush=True)
+sys.stdin.read()  # until the test ends
+"""
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="needs root: a reader and a writer of other users")
+def test_a_readers_lock_never_makes_a_write_wait_after_a_solve(run_python):
+    writer, reader = 65534, 4243
+    with tempfile.TemporaryDirectory() as top:
+        os.chmod(top, 0o755)
+        folder = os.path.join(top, "folder")  # the writer may not add names here: the write copies
+        os.mkdir(folder, 0o755)
+        path = os.path.join(folder, "formula.cnf")
+        with open(path, "w") as earlier:
+            earlier.write("p cnf 1 1\n1 0\n")
+        os.chown(path, writer, writer)
+        os.chmod(path, 0o644)
+        inode = os.stat(path).st_ino
+        holder = subprocess.Popen([sys.executable, "-c", _READERS_LOCK, path, str(reader)],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        try:
+            assert holder.stdout.readline() == "locked\n"
+            r = run_python(
+                """
+import os, time
+class Solver(k.NonIncrSatSolver):
+    def max_var(self): return 0
+    def set_minimum_var(self, var): pass
+    def add_clause(self, clause): pass
+    def model(self): return []
+    def solve(self, assumptions, budget): return True
+
+os.setgroups([])
+os.setgid(V["writer"])
+os.setuid(V["writer"])
+solved = outcome(lambda: k.NonIncrSatSolver.solve(Solver()))  # Ctrl-C is the next solve's from now on
+formula = k.CnfFormula()
+formula.add_clauses([[1, -2], [2]])
+start = time.monotonic()
+written = outcome(lambda: k.write_cnf(formula, V["path"]))
+out(solved=solved, written=written, seconds=time.monotonic() - start)
+""",
+                timeout=20,
+                writer=writer,
+                path=path,
+            )
+        finally:
+            holder.communicate(timeout=10)
+        assert r["solved"] == ["ok", True]
+        assert r["written"] == ["ok", None] and r["seconds"] < 5
+        with open(path) as written:
+            assert written.read() == "p cnf 2 2\n1 -2 0\n2 0\n"
+        assert os.stat(path).st_ino == inode  # copied into the earlier file
 
 
 def _threads():

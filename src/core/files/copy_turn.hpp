@@ -9,12 +9,19 @@
 namespace Korvanel::file_formats::detail {
 
 // One write's turn at copying into a file, held until destroyed. A write of
-// this process waits for it through a table of the files being copied into,
-// a write of another process through an open-file-description lock on the
-// last byte that a file offset can name: beyond any content, and never met by
-// flock(). A lock that the calling process itself holds there (lockf, or
-// fcntl over the whole file, F_OFD_SETLK included) is never waited for; it
-// keeps other processes' writes out as well, and the table this process's.
+// this process waits for it through a table of the files being copied into;
+// a write of another process through the turn's lock: an open-file-description
+// write lock on exactly the last byte that a file offset can name, beyond any
+// content and never met by flock().
+//
+// Only a lock of that very shape is waited for. A write lock needs a
+// descriptor open for writing, so one who may only read the file cannot take
+// it; any other lock that stands in the way (another program's, of any kind,
+// range or mode, or one the caller shares with the children it forked) lets
+// the write go ahead without the lock, as open() would. Writes of this process
+// still take turns then. Writes of different processes may mix: a write that
+// went ahead holds no turn, and the system shows one lock in the way, so that
+// one covering the byte may hide another write's turn.
 class CopyTurn {
 public:
     // Waits for the turn at the file open for writing as `fd`, under `wait`,

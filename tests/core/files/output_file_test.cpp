@@ -3,6 +3,7 @@
 // and works exactly where open(path, "w") would: each case is set up by root
 // and written by root or by an ordinary user, in a child process.
 
+#include "core/files/copy_turn.hpp"
 #include "core/files/file_writer.hpp"
 #include "core/files/output_file.hpp"
 #include "child_process.hpp"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <grp.h>
+#include <limits>
 #include <linux/fs.h>
 #include <map>
 #include <cstring>
@@ -364,6 +366,54 @@ const RoomCase kRoomCases[] = {
 INSTANTIATE_TEST_SUITE_P(Room, OnANearlyFullFileSystem, testing::ValuesIn(kRoomCases),
                          [](const testing::TestParamInfo<RoomCase>& info) { return std::string(info.param.name); });
 
+// Another process's write holding its turn at copying into `file`, until
+// released: a child process, so that this one keeps no trace of the turn.
+class TurnOfAnotherProcess {
+public:
+    explicit TurnOfAnotherProcess(const fs::path& file) {
+        int held[2];
+        if (::pipe(held) != 0 || ::pipe(release_) != 0) throw std::runtime_error("pipe failed");
+        holder_ = ::fork();
+        if (holder_ < 0) throw std::runtime_error("fork failed");
+        if (holder_ == 0) {
+            ::close(held[0]);
+            ::close(release_[1]);  // so that the parent's end alone keeps the turn
+            char byte = 0;
+            const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+            if (fd >= 0) {
+                const Korvanel::file_formats::detail::CopyTurn turn(fd, {});
+                [[maybe_unused]] const ssize_t told = ::write(held[1], "h", 1);
+                [[maybe_unused]] const ssize_t released = ::read(release_[0], &byte, 1);
+            }
+            ::_exit(0);
+        }
+        ::close(held[1]);
+        ::close(release_[0]);
+        char byte = 0;
+        const bool taken = ::read(held[0], &byte, 1) == 1;
+        ::close(held[0]);
+        if (!taken) {
+            release();
+            throw std::runtime_error("the other process took no turn");
+        }
+    }
+    TurnOfAnotherProcess(const TurnOfAnotherProcess&) = delete;
+    TurnOfAnotherProcess& operator=(const TurnOfAnotherProcess&) = delete;
+    ~TurnOfAnotherProcess() { release(); }
+
+    void release() {
+        if (holder_ <= 0) return;
+        [[maybe_unused]] const ssize_t told = ::write(release_[1], "r", 1);
+        ::close(release_[1]);
+        ::waitpid(holder_, nullptr, 0);
+        holder_ = 0;
+    }
+
+private:
+    pid_t holder_ = 0;
+    int release_[2] = {-1, -1};
+};
+
 // Two writes that copy into one earlier file take turns, so that neither
 // content is mixed into the other: while another write holds the file, the
 // copy waits, and the caller's interruption ends the wait as it was raised.
@@ -373,22 +423,15 @@ TEST(WriteWaitsForOthers, WhileAnotherWriteCopiesIntoTheFile) {
     const fs::path file = earlierFileIn(top, kUser, kUser, 0644);
     const fs::path folder = file.parent_path();
     setOwnerAndMode(folder, kRoot, kRoot, 0755);
-    // What another write holds while it copies: a lock of its open file
-    // that meets the one this write takes.
-    const int held = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-    struct flock wholeFile {};
-    wholeFile.l_type = F_WRLCK;
-    wholeFile.l_whence = SEEK_SET;
-    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &wholeFile), 0);
+    TurnOfAnotherProcess otherWrite(file);
     const std::string text = sampleText();
     std::string duringTheOtherCopy;
     std::thread other([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         duringTheOtherCopy = contentOf(file, text);
-        ::close(held);
+        otherWrite.release();
     });
     const std::string outcome = runAs(&kAsUser, [&]() -> std::string {
-        ::close(held);  // the parent's copy
         std::string interrupted;
         try {
             const InterruptingHooks interrupting(1);
@@ -409,68 +452,87 @@ TEST(WriteWaitsForOthers, WhileAnotherWriteCopiesIntoTheFile) {
     EXPECT_EQ(contentOf(file, text), "the new content");
 }
 
-// A lock that the calling process holds on the file, through another
-// descriptor, is never waited for, whichever kind it is; two writes of the
-// process still take turns then, so that one content comes out whole.
-struct CallersLock {
+// A lock on the file, of the calling process or of another one, is never
+// waited for, whichever kind it is; two writes of the process still take
+// turns then, so that one content comes out whole.
+struct HeldLock {
     const char* name;
     bool (*take)(int fd);
+    int openFlags = O_RDWR;  // of the descriptor that holds it
 };
 
-void PrintTo(const CallersLock& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const HeldLock& c, std::ostream* out) { *out << c.name; }
 
-const CallersLock kCallersLocks[] = {
+bool lockRange(int fd, int command, short type, short whence, off_t start, off_t length) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = whence;
+    lock.l_start = start;
+    lock.l_len = length;
+    return ::fcntl(fd, command, &lock) == 0;
+}
+
+constexpr off_t kLastByte = std::numeric_limits<off_t>::max();
+
+const HeldLock kCallersLocks[] = {
     {"Flock", [](int fd) { return ::flock(fd, LOCK_EX) == 0; }},
     {"Lockf", [](int fd) { return ::lockf(fd, F_LOCK, 0) == 0; }},
-    {"FcntlOverTheLastByte",
-     [](int fd) {
-         struct flock last {};
-         last.l_type = F_WRLCK;
-         last.l_whence = SEEK_END;
-         return ::fcntl(fd, F_SETLK, &last) == 0;  // from the end on, as far as offsets go
-     }},
-    {"OpenFileLockOverTheWholeFile",
-     [](int fd) {
-         struct flock whole {};
-         whole.l_type = F_WRLCK;
-         return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;  // shows no process, as another write's does
-     }},
+    // From the end on, as far as offsets go.
+    {"FcntlOverTheLastByte", [](int fd) { return lockRange(fd, F_SETLK, F_WRLCK, SEEK_END, 0, 0); }},
+    // Shows no process, as another write's does.
+    {"OpenFileLockOverTheWholeFile", [](int fd) { return lockRange(fd, F_OFD_SETLK, F_WRLCK, SEEK_SET, 0, 0); }},
 };
 
-class TheCallersOwnLock : public testing::TestWithParam<CallersLock> {};
+const HeldLock kOtherProcessesLocks[] = {
+    // fcntl.lockf(fd, LOCK_SH) of one who may only read the file.
+    {"SharedLockfOfAReader", [](int fd) { return lockRange(fd, F_SETLK, F_RDLCK, SEEK_SET, 0, 0); }, O_RDONLY},
+    {"Lockf", [](int fd) { return ::lockf(fd, F_LOCK, 0) == 0; }},
+    {"OpenFileLockOverTheWholeFile", [](int fd) { return lockRange(fd, F_OFD_SETLK, F_WRLCK, SEEK_SET, 0, 0); }},
+    {"SharedOpenFileLockOfAReaderOnTheLastByte",
+     [](int fd) { return lockRange(fd, F_OFD_SETLK, F_RDLCK, SEEK_SET, kLastByte, 1); }, O_RDONLY},
+    {"FcntlWriteLockOnTheLastByte", [](int fd) { return lockRange(fd, F_SETLK, F_WRLCK, SEEK_SET, kLastByte, 1); }},
+};
+
+// Writes `first`, then in 20 rounds two contents at once from two threads;
+// returns "written", or what went wrong.
+std::string writeFromTwoThreads(const fs::path& file, const std::string& first, const std::string& second) {
+    // A wait of 100 interruption checks ends the write instead of the test.
+    const auto write = [&](const std::string& text) -> std::string {
+        try {
+            const InterruptingHooks giveUp(100);
+            FileWriter writer(file, CompressionFormat::NONE, giveUp);
+            writer.write(text.data(), text.size());
+            writer.close();
+            return "written";
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+    };
+    std::string result = write(first);
+    for (int round = 0; round < 20 && result == "written"; ++round) {
+        std::string other;
+        std::thread concurrent([&] { other = write(second); });
+        result = write(round % 2 == 0 ? first : second);
+        concurrent.join();
+        if (other != "written") result = other;
+        const std::string bytes = readBytes(file);
+        if (bytes != first && bytes != second) result = "mixed contents in round " + std::to_string(round);
+    }
+    return result;
+}
+
+class TheCallersOwnLock : public testing::TestWithParam<HeldLock> {};
 
 TEST_P(TheCallersOwnLock, IsNeverWaitedFor) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: writes as an ordinary user in a folder it may not write";
     TempDir top;
     const fs::path file = earlierFileIn(top, kUser, kUser, 0644);
-    const fs::path folder = file.parent_path();
     const std::string first = sampleText();
     const std::string second = clauses(first.size() / 2, '5');
     const std::string outcome = runAs(&kAsUser, [&]() -> std::string {
-        const int guard = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        const int guard = ::open(file.c_str(), GetParam().openFlags | O_CLOEXEC);
         if (guard < 0 || !GetParam().take(guard)) return "cannot take the lock";
-        // A wait of 100 interruption checks ends the write instead of the test.
-        const auto write = [&](const std::string& text) -> std::string {
-            try {
-                const InterruptingHooks giveUp(100);
-                FileWriter writer(file, CompressionFormat::NONE, giveUp);
-                writer.write(text.data(), text.size());
-                writer.close();
-                return "written";
-            } catch (const std::exception& error) {
-                return error.what();
-            }
-        };
-        std::string result = write(first);
-        for (int round = 0; round < 20 && result == "written"; ++round) {
-            std::string other;
-            std::thread concurrent([&] { other = write(second); });
-            result = write(round % 2 == 0 ? first : second);
-            concurrent.join();
-            if (other != "written") result = other;
-            const std::string bytes = readBytes(file);
-            if (bytes != first && bytes != second) result = "mixed contents in round " + std::to_string(round);
-        }
+        const std::string result = writeFromTwoThreads(file, first, second);
         ::close(guard);
         return result;
     });
@@ -478,7 +540,29 @@ TEST_P(TheCallersOwnLock, IsNeverWaitedFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, TheCallersOwnLock, testing::ValuesIn(kCallersLocks),
-                         [](const testing::TestParamInfo<CallersLock>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<HeldLock>& info) { return std::string(info.param.name); });
+
+class ALockOfAnotherProcess : public testing::TestWithParam<HeldLock> {};
+
+TEST_P(ALockOfAnotherProcess, IsNeverWaitedFor) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: writes as an ordinary user in a folder it may not write";
+    TempDir top;
+    const fs::path file = earlierFileIn(top, kUser, kUser, 0644);
+    const std::string first = sampleText();
+    const std::string second = clauses(first.size() / 2, '5');
+    const int held = ::open(file.c_str(), GetParam().openFlags | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(GetParam().take(held));
+    const std::string outcome = runAs(&kAsUser, [&]() -> std::string {
+        ::close(held);  // the lock stays the parent's
+        return writeFromTwoThreads(file, first, second);
+    });
+    ::close(held);
+    EXPECT_EQ(outcome, "written");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, ALockOfAnotherProcess, testing::ValuesIn(kOtherProcessesLocks),
+                         [](const testing::TestParamInfo<HeldLock>& info) { return std::string(info.param.name); });
 
 // Another user who may rename entries of the folder (a member of a shared
 // group folder, or the folder's owner while root writes) acts at the last step
