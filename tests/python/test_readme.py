@@ -64,9 +64,11 @@ def test_first_look_runs_with_the_plugins_path_it_names(plugin_env, good, tmp_pa
     assert os.listdir(cwd) == []
 
 
-def test_modelling_examples_print_what_their_comments_say(plugin_env, tmp_path):
+def test_modelling_examples_print_what_their_comments_say(plugin_env, good, tmp_path):
     blocks = fenced(section("Modelling"), "python")
-    assert len(blocks) == 3
+    assert len(blocks) == 4
+    plugin_env["KORVANEL_PLUGINS_PATH"] = str(good)
+    plugin_env["TMPDIR"] = str(tmp_path)
     for code in blocks:
         assert run([sys.executable, "-c", code], tmp_path, plugin_env) == expected_outputs(code)
 
@@ -135,20 +137,29 @@ def table_rows(text, header):
     return rows
 
 
-def test_comparisons_with_a_float_give_what_the_table_says():
+def test_comparisons_with_a_float_or_a_large_int_give_what_the_table_says():
     import _korvanel_ext as k
-    x = k.modelling.Bool("x")
-    operators = set()
-    for comparisons, result in table_rows(section("Modelling"), "comparison with a float"):
-        for comparison in re.findall(r"`x (\S+) 1\.5`", comparisons):
-            operators.add(comparison)
-            for text in (f"x {comparison} 1.5", f"1.5 {comparison} x"):  # the float on either side
+    m = k.modelling
+    x, y = m.Bool("x"), m.Bool("y")
+    operators = {"1.5": set(), "2147483648": set()}
+    for comparisons, result in table_rows(section("Modelling"), "comparison with a float or a large int"):
+        for comparison, number in re.findall(r"`x (\S+) (1\.5|2147483648)`", comparisons):
+            operators[number].add(comparison)
+            numbers = [number, "-2147483649"] if number == "2147483648" else [number]
+            for text in [f"{a} {comparison} {b}" for n in numbers for a, b in (("x", n), (n, "x"), ("x + y", n))]:
                 if result == "TypeError":
                     with pytest.raises(TypeError):
-                        eval(text, {"x": x})
+                        eval(text, {"x": x, "y": y})
                 else:
-                    assert eval(text, {"x": x}) is {"False": False, "True": True}[result], text
-    assert operators == {"==", "!=", "<", "<=", ">=", ">"}
+                    assert eval(text, {"x": x, "y": y}) is {"False": False, "True": True}[result], text
+    assert all(found == {"==", "!=", "<", "<=", ">=", ">"} for found in operators.values())
+    for edge in (2147483647, -2147483648):  # the ends of the signed 32-bit range build constraints
+        assert not isinstance(x == edge, bool) and (x != edge) is False
+    for false in re.findall(r"turns the False of `([^`]+)`, or of `([^`]+)`, into the empty clause",
+                            " ".join(section("Modelling").split()))[0]:
+        formula = k.CnfFormula()
+        m.add_to_container(eval(false, {"x": x, "y": y}), m.to_cnf, formula, m.DimacsVariablePool())
+        assert formula.clauses() == [[]], false
 
 
 def test_xor_is_taken_and_refused_as_the_table_says():
@@ -218,7 +229,8 @@ def test_parse_reads_and_refuses_the_examples_as_the_table_says():
     import _korvanel_ext as k
     rows = table_rows(section("Modelling"), "example")
     assert {"`~a | b`", "`-x + y <= 1`", "`~a & b | c`", "`a & b ^ c | d`", "`a & b | c -> d`", "`x + -y * 2 <= 1`",
-            "`-x * 2 + y <= 1`"} <= {row[0] for row in rows}
+            "`-x * 2 + y <= 1`", "`x >= -1`", "`x * -1 <= 0`", "`x <= --1`", "`((y) * 12) == b`", "`((b) + 1) <= x`",
+            "`(12 * (y)) == b`"} <= {row[0] for row in rows}
     for example, result, _ in rows:
         text = example.strip("`")
         if result == "read":
@@ -227,6 +239,47 @@ def test_parse_reads_and_refuses_the_examples_as_the_table_says():
             with pytest.raises(RuntimeError) as refused:
                 k.modelling.parse(text)
             assert str(refused.value) == result, text
+
+
+def test_printed_text_that_parse_refuses_is_as_described():
+    flat = " ".join(section("Modelling").split())
+    sentence = re.search(r"`to_string` writes every operand in parentheses, (.*?), and neither parses back\.",
+                         flat).group(1)
+    printed = re.findall(r"`([^`]+)` prints `([^`]+)`", sentence)
+    assert len(printed) == 2
+    from _korvanel_ext import modelling as m
+    names = {name: m.Bool(name) for name in ("x", "y", "b")}
+    for expression, text in printed:
+        assert m.to_string(eval(expression, names)) == text
+        with pytest.raises(RuntimeError, match="failed to parse"):
+            m.parse(text)
+
+
+def test_comparisons_beyond_the_encoders_range_are_refused_as_described():
+    flat = " ".join(section("What it does not do").split())
+    example, message, taking = re.search(
+        r'For example, `([^`]+)` becomes `[^`]+` and is refused with "([^"]+)"\..*? Building the comparison, (.*?) '
+        r"take it\.", flat).groups()
+    import _korvanel_ext as k
+    m = k.modelling
+    x, y = m.Bool("x"), m.Bool("y")
+    comparison = eval(example, {"x": x, "y": y})
+    new_aux = m.DimacsVariablePool().new_aux
+
+    def tseitin(e):
+        return m.cnf_plus_to_cnf_tseitin(e, new_aux)
+
+    for refusing in (m.to_cnf, tseitin,
+                     lambda e: m.add_to_container(e, m.to_cnf, k.CnfFormula(), m.DimacsVariablePool()),
+                     lambda e: m.add_to_container(e, tseitin, k.CnfFormula(), m.DimacsVariablePool()),
+                     lambda e: m.add_to_weighted_container(x, e, m.to_cnf, k.WcnfFormula(), m.DimacsVariablePool())):
+        with pytest.raises(RuntimeError) as refused:
+            refusing(comparison)
+        assert str(refused.value) == message
+    assert re.findall(r"`(\w+)`", taking) == ["evaluate", "to_string", "to_nnf_plus", "nnf_plus_to_cnf_plus"]
+    assert m.evaluate(comparison, {"x": True, "y": False}) is True
+    for function in (m.to_string, m.to_nnf_plus, m.nnf_plus_to_cnf_plus):
+        function(comparison)
 
 
 def test_a_header_declaring_unused_variables_is_read_as_described(tmp_path):
