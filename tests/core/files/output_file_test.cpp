@@ -280,7 +280,8 @@ struct RoomCase {
     uid_t fileOwner;             // of the earlier file; kRoot: none
     std::size_t earlierBytes;    // 0: kEarlier
     std::size_t writtenBytes;    // 0: sampleText()
-    std::string expected;        // what the write says, what the file holds, the folder's entries, the room after a failure
+    // What the write says, what the file holds, the folder's entries, the room after a failure.
+    std::string expected;
     FileSystem fileSystem = FileSystem::Tmpfs;
     bool sparse = false;         // the earlier file holds data in its first and last 64 KiB only
     std::size_t freeBytes = 0;   // left free before the write (0: what the earlier file leaves)
@@ -428,7 +429,8 @@ TEST_P(OnANearlyFullFileSystem, TheEarlierFileIsKeptUntilTheContentFits) {
                                : "free room " + std::to_string(roomBefore) + " -> " + std::to_string(roomAfter);
         // Within a block too: ext4 may keep a block that maps the file's extents.
         if (std::abs(blocksOf(file) - blocksBefore) > static_cast<blkcnt_t>(block / 512)) {
-            room += ", the earlier file's blocks " + std::to_string(blocksBefore) + " -> " + std::to_string(blocksOf(file));
+            room += ", the earlier file's blocks " + std::to_string(blocksBefore) + " -> " +
+                    std::to_string(blocksOf(file));
         }
         return result + " | " + held + " |" + names + " | " + room;
     });
