@@ -12,6 +12,7 @@ APT_PACKAGES=(
   libcadical-dev
   gzip bzip2 xz-utils zstd
   valgrind
+  e2fsprogs
 )
 
 missing=()

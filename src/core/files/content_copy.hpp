@@ -17,14 +17,17 @@ struct ContentCopy {
 // Room for the whole content is reserved first (fallocate, which also sees
 // quotas); where there is not enough and both files share a file system,
 // `from` gives its room back as its bytes are copied (holes punched behind
-// the copy). Where the file system reserves nothing, its free room is checked
-// instead. A failure for room, or any failure before the first byte of `to`
-// changed, leaves `to` as it was; only a later failure (an I/O error) leaves
-// it part-written, which `earlierKept` then says.
+// the copy, in whole blocks). Where the file system reserves nothing, its
+// free room must hold every block that the copy may allocate in `to` (its
+// holes filled, `from` kept whole). A failure for room, or any failure before
+// the first byte of `to` changed, leaves `to` as it was, its size, bytes and
+// holes, and gives back all that was reserved; only a later failure (an I/O
+// error) leaves it part-written, which `earlierKept` then says.
 ContentCopy copyContentInto(int from, int to) noexcept;
 
-// Where nothing can be reserved: whether the file system of `fd` (a file or a
-// folder) has `bytes` free, quotas unseen; ENOSPC when it has not, else 0.
-int checkFreeRoom(int fd, off_t bytes) noexcept;
+// Where nothing can be reserved: whether the file system of `folder` has room
+// for a new file of `size` bytes (whole blocks, and those that map them),
+// quotas unseen; ENOSPC when it has not, else 0.
+int checkRoomForNewFile(int folder, off_t size) noexcept;
 
 }  // namespace Korvanel::file_formats::detail

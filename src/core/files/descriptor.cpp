@@ -171,7 +171,7 @@ std::size_t readSome(const OpenFile& file, char* data, std::size_t size,
 }
 
 void writeAll(const OpenFile& file, const char* data, std::size_t size,
-              const std::filesystem::path& path, const Wait& wait) {
+              const std::filesystem::path& path, const Wait& wait, std::string_view noRoomNote) {
     // Only a pipe or a socket raises SIGPIPE, and neither is a regular file.
     std::optional<SigpipeBlock> block;
     if (file.mayWait) block.emplace();
@@ -188,7 +188,9 @@ void writeAll(const OpenFile& file, const char* data, std::size_t size,
                 continue;
             }
             if (error == EPIPE && block) block->consumeOwnSignal();
-            throw FileError("Error writing " + quoted(path) + ": " + systemMessage(error));
+            std::string message = "Error writing " + quoted(path) + ": " + systemMessage(error);
+            if (error == ENOSPC || error == EDQUOT) message += noRoomNote;
+            throw FileError(message);
         }
         if (n == 0) {
             throw FileError("Error writing " + quoted(path) + ": no progress");

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace Korvanel::file_formats::detail {
@@ -84,9 +85,10 @@ std::size_t readSome(const OpenFile& file, char* data, std::size_t size,
                      const std::filesystem::path& path, const Wait& wait);
 
 // Writes all `size` bytes, waiting for room under `wait`. A closed pipe is an
-// error (EPIPE), never a SIGPIPE. Throws FileError naming the file.
+// error (EPIPE), never a SIGPIPE. Throws FileError naming the file; where the
+// file system or a quota has no room left, its message ends with `noRoomNote`.
 void writeAll(const OpenFile& file, const char* data, std::size_t size,
-              const std::filesystem::path& path, const Wait& wait);
+              const std::filesystem::path& path, const Wait& wait, std::string_view noRoomNote = {});
 
 // Writes what the file takes of the `size` bytes at once, never waiting; a
 // closed pipe is no SIGPIPE. Returns the number written (0 after an error).

@@ -150,7 +150,7 @@ struct FileWriter::Impl {
     void writeRaw(const char* data, std::size_t size) {
         if (sinkError) std::rethrow_exception(sinkError);
         try {
-            detail::writeAll(output.file(), data, size, path, wait);
+            output.write(data, size);
             sentAny = sentAny || size > 0;
         } catch (...) {
             sinkError = std::current_exception();

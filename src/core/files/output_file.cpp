@@ -23,6 +23,8 @@ namespace {
 
 constexpr int kInPlaceFlags = O_WRONLY | O_CREAT | O_TRUNC;
 
+constexpr std::string_view kEarlierKept = " (the earlier file is kept as it was)";
+
 std::string systemMessage(int error) { return std::generic_category().message(error); }
 
 // Whether nothing put in `folder` can be renamed or removed again (an
@@ -63,6 +65,11 @@ OutputFile::OutputFile(const fs::path& path, const Wait& wait) : path_(path), wa
 OutputFile::~OutputFile() { abandon(); }
 
 int OutputFile::folder() const noexcept { return folder_.get() >= 0 ? folder_.get() : AT_FDCWD; }
+
+void OutputFile::write(const char* data, std::size_t size) const {
+    // The content goes elsewhere until complete wherever there is an earlier file.
+    writeAll(file_, data, size, path_, wait_, earlier_.get() >= 0 ? kEarlierKept : std::string_view());
+}
 
 OpenFile OutputFile::openTarget(int flags) const {
     return openFile(folder(), name_, path_, flags, "writing", wait_);
@@ -220,7 +227,7 @@ void OutputFile::commitNewTarget() {
     // created now stays, so only where its content fits.
     struct stat staged {};
     if (::fstat(file_.fd.get(), &staged) != 0) fail("Error writing ", errno);
-    if (const int error = checkFreeRoom(folder(), staged.st_size)) fail("Error creating ", error);
+    if (const int error = checkRoomForNewFile(folder(), staged.st_size)) fail("Error creating ", error);
     earlier_ = openTarget(O_WRONLY | O_CREAT | O_EXCL).fd;
 }
 
@@ -235,7 +242,7 @@ void OutputFile::copyIntoEarlier(int staged) {
     if (copied.error != 0) {
         if (copied.earlierKept) {
             failWith("Error writing " + quoted(path_) + ": " + systemMessage(copied.error) +
-                     " (the earlier file is kept as it was)");
+                     std::string(kEarlierKept));
         }
         // Part of the content went in: never leave it as if complete.
         [[maybe_unused]] const int emptied = ::ftruncate(earlier_.get(), 0);

@@ -58,7 +58,9 @@ public:
     // Abandons the file unless it was committed.
     ~OutputFile();
 
-    const OpenFile& file() const noexcept { return file_; }
+    // Writes all `size` bytes of the content (see writeAll). Where an earlier
+    // file waits for it, a failure for room says that it is kept.
+    void write(const char* data, std::size_t size) const;
 
     // Everything is written: closes the file and puts it in place. Throws
     // FileError naming `path` when that fails (the file is then abandoned;

@@ -17,11 +17,13 @@
 #include <limits>
 #include <linux/fs.h>
 #include <map>
+#include <tuple>
 #include <cstring>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <vector>
@@ -267,7 +269,11 @@ INSTANTIATE_TEST_SUITE_P(Permissions, WriteKeepsTheEarlierFile, testing::ValuesI
 // A write on a nearly full file system, in a small one mounted for one child
 // process: the earlier file (`earlierBytes` of another user, or the writer's
 // own kEarlier) is kept until the new content surely fits, and a new file in
-// an append-only folder gets its name only once its content is complete.
+// an append-only folder gets its name only once its content is complete. A
+// write that fails gives back all the room it took: the file system has as
+// much free as before, and the earlier file as many blocks, within a block.
+enum class FileSystem { Tmpfs, Ext2, Ext4 };  // the latter two in an image; ext2 reserves no room
+
 struct RoomCase {
     const char* name;
     const char* size;  // of the file system
@@ -276,7 +282,11 @@ struct RoomCase {
     uid_t fileOwner;             // of the earlier file; kRoot: none
     std::size_t earlierBytes;    // 0: kEarlier
     std::size_t writtenBytes;    // 0: sampleText()
-    std::string expected;        // what the write says, then what the file holds, then the folder's entries
+    // What the write says, what the file holds, the folder's entries, the room after a failure.
+    std::string expected;
+    FileSystem fileSystem = FileSystem::Tmpfs;
+    bool sparse = false;         // the earlier file holds data in its first and last 64 KiB only
+    std::size_t freeBytes = 0;   // left free before the write (0: what the earlier file leaves)
 };
 
 void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.name; }
@@ -289,6 +299,76 @@ std::string clauses(std::size_t size, char tag) {
     return text;
 }
 
+constexpr std::size_t kSparseData = 64 * 1024;
+
+// Where the hole of a sparse earlier file of `size` bytes ends.
+std::size_t sparseHoleEnd(std::size_t size) { return (size - kSparseData) / kSparseData * kSparseData; }
+
+// "64k", "1803k", "4m" in bytes.
+std::size_t bytesOf(const std::string& size) {
+    return std::stoul(size) * (size.back() == 'm' ? 1024 * 1024 : 1024);
+}
+
+// Makes and mounts the file system of `c` on `mountPoint`, for this process
+// only; "skip: ..." where it cannot.
+std::string mountSmall(const RoomCase& c, const fs::path& image, const fs::path& mountPoint) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return std::string("skip: ") + std::strerror(errno);
+    }
+    if (c.fileSystem == FileSystem::Tmpfs) {
+        const std::string options = std::string("size=") + c.size;
+        if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            return std::string("skip: ") + std::strerror(errno);
+        }
+        return "";
+    }
+    // No blocks kept for root, no journal: the free room is what a write may take.
+    const std::string make = std::string(c.fileSystem == FileSystem::Ext2 ? "mkfs.ext2" : "mkfs.ext4 -O ^has_journal") +
+                             " -q -F -m 0 " + image.string() + " " + c.size + " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) return "skip: cannot make the file system (e2fsprogs)";
+    const std::string mountIt = "mount -o loop " + image.string() + " " + mountPoint.string() + " >/dev/null 2>&1";
+    if (std::system(mountIt.c_str()) != 0) return "skip: cannot mount a loop device";
+    return "";
+}
+
+// The room free on the file system of `path` for an ordinary user, and its block.
+std::pair<unsigned long long, unsigned long long> freeRoom(const fs::path& path) {
+    struct statvfs status {};
+    if (::statvfs(path.c_str(), &status) != 0) return {0, 0};
+    return {static_cast<unsigned long long>(status.f_bavail) * status.f_frsize, status.f_frsize};
+}
+
+// Fills the file system of `folder` until at most `bytes` are free.
+bool fillUpTo(const fs::path& folder, std::size_t bytes) {
+    const int filler = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    bool filled = filler >= 0;
+    for (auto [room, block] = freeRoom(folder); filled && room > bytes; std::tie(room, block) = freeRoom(folder)) {
+        const std::string chunk(std::max<std::size_t>(block, (room - bytes) / 2 / block * block), 'f');
+        filled = ::write(filler, chunk.data(), chunk.size()) == static_cast<ssize_t>(chunk.size());
+    }
+    ::close(filler);
+    return filled;
+}
+
+bool writeEarlier(const fs::path& file, const std::string& earlier, bool sparse) {
+    if (!sparse) {
+        writeBytes(file, earlier);
+        return true;
+    }
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::size_t tail = sparseHoleEnd(earlier.size());
+    const bool written = fd >= 0 && ::pwrite(fd, earlier.data(), kSparseData, 0) == static_cast<ssize_t>(kSparseData) &&
+                         ::pwrite(fd, earlier.data() + tail, earlier.size() - tail, static_cast<off_t>(tail)) ==
+                             static_cast<ssize_t>(earlier.size() - tail);
+    ::close(fd);
+    return written;
+}
+
+blkcnt_t blocksOf(const fs::path& file) {
+    struct stat status {};
+    return ::stat(file.c_str(), &status) == 0 ? status.st_blocks : -1;
+}
+
 class OnANearlyFullFileSystem : public testing::TestWithParam<RoomCase> {};
 
 TEST_P(OnANearlyFullFileSystem, TheEarlierFileIsKeptUntilTheContentFits) {
@@ -297,30 +377,35 @@ TEST_P(OnANearlyFullFileSystem, TheEarlierFileIsKeptUntilTheContentFits) {
     TempDir top;
     setOwnerAndMode(top.path(), kRoot, kRoot, 0755);
     const fs::path small = top.make("small");
-    const std::string earlier = c.earlierBytes == 0 ? kEarlier : clauses(c.earlierBytes, '3');
+    const fs::path image = top / "image";
+    if (c.fileSystem != FileSystem::Tmpfs) writeBytes(image, "");
+    const fs::path folder = small / "folder";
+    std::string earlier = c.earlierBytes == 0 ? kEarlier : clauses(c.earlierBytes, '3');
+    if (c.sparse) std::fill(earlier.begin() + kSparseData, earlier.begin() + sparseHoleEnd(earlier.size()), '\0');
     const std::string text = c.writtenBytes == 0 ? sampleText() : clauses(c.writtenBytes, '4');
     const std::string outcome = runAs(nullptr, [&]() -> std::string {
-        // A mount of this process only.
-        const std::string options = std::string("size=") + c.size;
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", small.c_str(), "tmpfs", 0, options.c_str()) != 0 || ::chmod(small.c_str(), c.folderMode) != 0) {
-            return std::string("skip: ") + std::strerror(errno);
+        if (const std::string mounted = mountSmall(c, image, small); !mounted.empty()) return mounted;
+        if (::mkdir(folder.c_str(), 0755) != 0 || ::chmod(folder.c_str(), c.folderMode) != 0) {
+            return "cannot make the folder";
         }
-        const fs::path file = small / "formula.cnf";
+        const fs::path file = folder / "formula.cnf";
         if (c.fileOwner != kRoot) {
-            writeBytes(file, earlier);
-            if (::chown(file.c_str(), c.fileOwner, c.fileOwner) != 0 || ::chmod(file.c_str(), 0666) != 0) {
+            if (!writeEarlier(file, earlier, c.sparse) || ::chown(file.c_str(), c.fileOwner, c.fileOwner) != 0 ||
+                ::chmod(file.c_str(), 0666) != 0) {
                 return "cannot set up the earlier file";
             }
         }
+        if (c.freeBytes != 0 && !fillUpTo(small, c.freeBytes)) return "cannot fill the file system";
         if (c.appendOnly) {
-            const int folder = ::open(small.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             int flags = 0;
-            const bool set = ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 &&
-                             (flags |= FS_APPEND_FL, ::ioctl(folder, FS_IOC_SETFLAGS, &flags) == 0);
-            ::close(folder);
+            const bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                             (flags |= FS_APPEND_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+            ::close(fd);
             if (!set) return "skip: no append-only folders here";
         }
+        const auto [roomBefore, block] = freeRoom(small);
+        const blkcnt_t blocksBefore = blocksOf(file);
         if (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0) {
             return "cannot become the writer";
         }
@@ -338,29 +423,64 @@ TEST_P(OnANearlyFullFileSystem, TheEarlierFileIsKeptUntilTheContentFits) {
             held = bytes == text ? "the new content" : bytes == earlier ? "the earlier content" : "other bytes";
         }
         std::string names;
-        for (const std::string& name : entries(small)) names += " " + name;
-        return result + " | " + held + " |" + names;
+        for (const std::string& name : entries(folder)) names += " " + name;
+        if (result == "written") return result + " | " + held + " |" + names;
+        const auto roomAfter = freeRoom(small).first;
+        std::string room = roomAfter + block >= roomBefore && roomAfter <= roomBefore + block
+                               ? "room as before"
+                               : "free room " + std::to_string(roomBefore) + " -> " + std::to_string(roomAfter);
+        // Within a block too: ext4 may keep a block that maps the file's extents.
+        if (std::abs(blocksOf(file) - blocksBefore) > static_cast<blkcnt_t>(block / 512)) {
+            room += ", the earlier file's blocks " + std::to_string(blocksBefore) + " -> " +
+                    std::to_string(blocksOf(file));
+        }
+        return result + " | " + held + " |" + names + " | " + room;
     });
     if (outcome.rfind("skip: ", 0) == 0) GTEST_SKIP() << "cannot set up the file system here: " << outcome;
     std::string expected = c.expected;
     const std::string placeholder = "FILE";
     if (const auto at = expected.find(placeholder); at != std::string::npos) {
-        expected.replace(at, placeholder.size(), "'" + (small / "formula.cnf").string() + "'");
+        expected.replace(at, placeholder.size(), "'" + (folder / "formula.cnf").string() + "'");
     }
     EXPECT_EQ(outcome, expected);
 }
+
+const std::string kKeptForLackOfRoom =
+    "Error writing FILE: No space left on device (the earlier file is kept as it was) | the earlier content | "
+    "formula.cnf | room as before";
 
 const RoomCase kRoomCases[] = {
     // Staged beside the earlier file, which it may not replace: room for
     // both, not for the earlier file grown while the staged copy is whole.
     {"AnotherUsersFileGrows", "1m", 0777, false, kOther, 100 * 1024, 580 * 1024,
      "written | the new content | formula.cnf"},
+    // The same where the earlier size is no whole number of blocks: the
+    // staged copy gives its room back in whole blocks all the same.
+    {"AnotherUsersFileOfAnUnalignedSizeGrows", "1803k", 0777, false, kOther, 613370, 1197 * 1024,
+     "written | the new content | formula.cnf"},
+    // No room for the content itself, beside a file that the write replaces
+    // or copies into: the earlier file was never touched.
+    {"OwnFileWithoutRoomForTheTemporaryFile", "64k", 0777, false, kUser, 0, 0, kKeptForLackOfRoom},
+    {"AnotherUsersFileWithoutRoomForTheStagedContent", "64k", 0777, false, kOther, 0, 0, kKeptForLackOfRoom},
     // Staged in the temporary folder: no room for the grown file at all.
-    {"ContentFromTheTemporaryFolderDoesNotFit", "64k", 0755, false, kUser, 0, 0,
-     "Error writing FILE: No space left on device (the earlier file is kept as it was) | the earlier content | "
-     "formula.cnf"},
+    {"ContentFromTheTemporaryFolderDoesNotFit", "64k", 0755, false, kUser, 0, 0, kKeptForLackOfRoom},
+    {"ContentFromTheTemporaryFolderDoesNotFitOnExt4", "4m", 0755, false, kOther, 100 * 1024, 580 * 1024,
+     kKeptForLackOfRoom, FileSystem::Ext4, false, 300 * 1000},
     {"NewFileInAnAppendOnlyFolderDoesNotFit", "64k", 0777, true, kRoot, 0, 0,
-     "Error writing FILE: No space left on device | no file |"},
+     "Error writing FILE: No space left on device | no file | | room as before"},
+    // The holes of a sparse earlier file take room when they are filled: with
+    // the staged copy beside it, more than there is; from the temporary
+    // folder, less (ext2 reserves nothing, ext4 does).
+    {"SparseFileWithItsHolesFilledDoesNotFit", "2224k", 0777, false, kOther, 1024 * 1024, 1200 * 1024,
+     kKeptForLackOfRoom, FileSystem::Tmpfs, true},
+    {"SparseFileStagedBesideDoesNotFitOnExt2", "4m", 0777, false, kOther, 2400 * 1000, 1200 * 1000,
+     kKeptForLackOfRoom, FileSystem::Ext2, true, 1300 * 1000},
+    {"SparseFileStagedBesideDoesNotFitOnExt4", "4m", 0777, false, kOther, 2400 * 1000, 1200 * 1000,
+     kKeptForLackOfRoom, FileSystem::Ext4, true, 1300 * 1000},
+    {"SparseFileFromTheTemporaryFolderFitsOnExt2", "4m", 0755, false, kOther, 2400 * 1000, 1200 * 1000,
+     "written | the new content | formula.cnf", FileSystem::Ext2, true, 1300 * 1000},
+    {"SparseFileFromTheTemporaryFolderFitsOnExt4", "4m", 0755, false, kOther, 2400 * 1000, 1200 * 1000,
+     "written | the new content | formula.cnf", FileSystem::Ext4, true, 1300 * 1000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Room, OnANearlyFullFileSystem, testing::ValuesIn(kRoomCases),
