@@ -21,7 +21,7 @@ struct Entry {
 [[noreturn]] void unreachable() { throw std::runtime_error("unreachable!"); }
 
 // An integer value: exact while `exact` holds, otherwise only its residue
-// modulo 2^64 is known (which still gives the wrapped 32-bit result).
+// modulo 2^64 is known.
 using Value = FoldedValue;
 
 Value truth(bool b) { return {b ? 1 : 0, true}; }
@@ -32,17 +32,24 @@ Value pop(std::vector<Value>& values) {
     return value;
 }
 
+// The exact value; one beyond 64 bits is an overflow error.
+int64_t exact(Value value) {
+    if (!value.exact) overflow();
+    return value.value;
+}
+
 // Compares the exact values, so that a comparison means what its CNF means.
 bool compare(PseudoBooleanOperation::Type type, Value lhs, Value rhs) {
     using T = PseudoBooleanOperation::Type;
     if (type < T::LESS_THAN || type > T::GREATER_THAN) unreachable();
-    if (!lhs.exact || !rhs.exact) overflow();
+    const int64_t left = exact(lhs);
+    const int64_t right = exact(rhs);
     switch (type) {
-        case T::LESS_THAN: return lhs.value < rhs.value;
-        case T::LESS_OR_EQUAL: return lhs.value <= rhs.value;
-        case T::EQUAL: return lhs.value == rhs.value;
-        case T::GREATER_OR_EQUAL: return lhs.value >= rhs.value;
-        case T::GREATER_THAN: return lhs.value > rhs.value;
+        case T::LESS_THAN: return left < right;
+        case T::LESS_OR_EQUAL: return left <= right;
+        case T::EQUAL: return left == right;
+        case T::GREATER_OR_EQUAL: return left >= right;
+        case T::GREATER_THAN: return left > right;
     }
     unreachable();
 }
@@ -159,8 +166,7 @@ bool evaluate(const BooleanExpression& expression, const std::map<std::string, b
     return run({{&expression, nullptr, false}}, assignment).value != 0;
 }
 
-int32_t evaluateInteger(const IntegerExpression& expression,
+int64_t evaluateInteger(const IntegerExpression& expression,
                         const std::map<std::string, bool>& assignment) {
-    // The low 32 bits: the value in wrapping 32-bit arithmetic.
-    return static_cast<int32_t>(static_cast<uint32_t>(run({{nullptr, &expression, false}}, assignment).value));
+    return exact(run({{nullptr, &expression, false}}, assignment));
 }

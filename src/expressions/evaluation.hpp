@@ -12,6 +12,8 @@
 // does not fit in 64 bits is a runtime error.
 bool evaluate(const BooleanExpression& expression, const std::map<std::string, bool>& assignment);
 
-// Value of an integer expression, wrapped to signed 32 bits.
-int32_t evaluateInteger(const IntegerExpression& expression,
+// Exact value of an integer expression under an assignment, the one that
+// comparisons use: a step whose value does not fit in 64 bits is a runtime
+// error (a product with an exact 0 is 0, whatever the other factor).
+int64_t evaluateInteger(const IntegerExpression& expression,
                         const std::map<std::string, bool>& assignment);

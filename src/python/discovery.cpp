@@ -3,6 +3,7 @@
 #include "core/plugins/interface_info_reader.hpp"
 #include "core/plugins/plugins_path_iterator.hpp"
 #include "core/plugins/search_path.hpp"
+#include "python/interpreter_hooks.hpp"
 
 #include <nanobind/make_iterator.h>
 #include <nanobind/stl/filesystem.h>
@@ -16,7 +17,11 @@ namespace nb = nanobind;
 void define_discovery_functions(nb::module_ &module) {
     using Korvanel::Core::PluginsPathIterator;
 
-    module.def("read_interface_info", &Korvanel::Core::ReadInterfaceInfo);
+    // As dynamic_load: the lock stays held, and a signal ends a waiting open
+    // with its Python exception.
+    module.def("read_interface_info", [](const std::filesystem::path &path) {
+        return Korvanel::Core::ReadInterfaceInfo(path, korvanel_python::InterpreterHooks());
+    });
     module.def("default_plugin_search_paths", &Korvanel::Core::DefaultPluginSearchPaths);
 
     nb::class_<PluginsPathIterator>(module, "_PluginsPathIterator")

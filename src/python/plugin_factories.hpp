@@ -3,8 +3,12 @@
 // The static factories `dynamic_load(so_path, **kwargs)` and
 // `from_name(name, **kwargs)` of an interface class: a new instance from the
 // interface's registry, configured with `set` per keyword in dictionary order.
+// `dynamic_load` holds the interpreter lock while the loader opens the file; a
+// signal that cuts the open short raises its Python exception
+// (KeyboardInterrupt for Ctrl-C), or the open is tried again.
 
 #include "core/plugins/plugin_library.hpp"
+#include "python/interpreter_hooks.hpp"
 #include "python/value_caster.hpp"
 
 #include <korvanel/korvanel.hpp>
@@ -47,7 +51,7 @@ void def_plugin_factories(Class &cls) {
     cls.def_static(
         "dynamic_load",
         [](const std::filesystem::path &so_path, const nb::kwargs &kwargs) {
-            return configured_instance<T>(plugin_registry<T>().new_instance(so_path), kwargs);
+            return configured_instance<T>(plugin_registry<T>().new_instance(so_path, InterpreterHooks()), kwargs);
         },
         "so_path"_a, "kwargs"_a, nb::rv_policy::take_ownership,
         "Load a plugin from a shared library file; every keyword argument is applied with set().");

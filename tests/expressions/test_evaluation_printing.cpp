@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "expressions/evaluation.hpp"
@@ -35,13 +37,39 @@ TEST(ExprEvaluation, TruthValues) {
     for (const auto& c : cases) EXPECT_EQ(evaluate(c.expression, c.assignment), c.expected) << text(c.expression);
 }
 
-TEST(ExprEvaluation, IntegersWrapAt32Bits) {
-    EXPECT_EQ(evaluateInteger(Add(num(x), Multiply(3, num(y))), {{"x", true}, {"y", true}}), 4);
-    EXPECT_EQ(evaluateInteger(Add(2147483647, 1), {}), -2147483647 - 1);
-    EXPECT_EQ(evaluateInteger(Minus(-2147483647 - 1), {}), -2147483647 - 1);
+// Integer values are exact, as the comparisons of them; beyond 64 bits both fail.
+TEST(ExprEvaluation, IntegersAreExactAsTheirComparisons) {
+    const int32_t max = 2147483647;
+    const int32_t min = -max - 1;
+    const IntegerExpression twoMax = Add(Multiply(max, num(x)), Multiply(max, num(y)));
+    const IntegerExpression power62 = Multiply(Multiply(min, num(x)), min);
+    const std::map<std::string, bool> ones{{"x", true}, {"y", true}};
+    const std::vector<std::pair<IntegerExpression, int64_t>> cases{
+        {Add(num(x), Multiply(3, num(y))), 4},
+        {Add(max, 1), int64_t{max} + 1},
+        {Minus(min), -int64_t{min}},
+        {Add(Minus(num(x)), min), int64_t{min} - 1},
+        {twoMax, 2 * int64_t{max}},
+        {Multiply(Multiply(65536, num(x)), 65536), int64_t{1} << 32},
+        {Add(power62, Add(power62, Minus(num(y)))), std::numeric_limits<int64_t>::max()},
+        {Multiply(power62, -2), std::numeric_limits<int64_t>::min()},
+        {Multiply(0, Multiply(power62, power62)), 0},
+    };
+    for (const auto& [term, value] : cases) {
+        EXPECT_EQ(evaluateInteger(term, ones), value) << text(term);
+        EXPECT_EQ(evaluate(GreaterOrEqual(term, min), ones), value >= min) << text(term);
+        EXPECT_EQ(evaluate(GreaterOrEqual(term, 0), ones), value >= 0) << text(term);
+        EXPECT_EQ(evaluate(LessOrEqual(term, max), ones), value <= max) << text(term);
+    }
+    for (const IntegerExpression& term : {Multiply(power62, 2), Minus(Multiply(power62, -2)),
+                                          Add(Multiply(power62, -2), Minus(num(x))),
+                                          Multiply(Multiply(max, max), Multiply(max, max))}) {
+        EXPECT_THROW(evaluateInteger(term, ones), std::runtime_error) << text(term);
+        EXPECT_THROW(evaluate(GreaterOrEqual(term, 0), ones), std::runtime_error) << text(term);
+    }
 }
 
-// Comparisons compare exact values (64-bit); integer values still wrap at 32 bits.
+// Comparisons compare exact values (64-bit).
 TEST(ExprEvaluation, ComparisonsDoNotWrap) {
     const int32_t max = 2147483647;
     const IntegerExpression twoMax = Add(Multiply(max, num(x)), Multiply(max, num(y)));
@@ -50,8 +78,6 @@ TEST(ExprEvaluation, ComparisonsDoNotWrap) {
     EXPECT_TRUE(evaluate(GreaterThan(twoMax, 0), ones));
     EXPECT_TRUE(evaluate(LessThan(Add(Minus(num(x)), -max - 1), 0), ones));
     EXPECT_TRUE(evaluate(Equal(Multiply(0, Multiply(Multiply(max, max), Multiply(max, max))), 0), {}));
-    EXPECT_EQ(evaluateInteger(twoMax, ones), -2);
-    EXPECT_EQ(evaluateInteger(Multiply(Multiply(max, max), Multiply(max, max)), {}), 1);
     // Beyond 64 bits a comparison has no exact sides.
     EXPECT_THROW(evaluate(GreaterThan(Multiply(Multiply(max, max), Multiply(max, num(x))), 0), ones),
                  std::runtime_error);

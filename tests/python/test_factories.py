@@ -156,3 +156,58 @@ out(bare=outcome(lambda: k.SatSolver.dynamic_load("fixture_cadical.so")),
     assert result["bare"][0] == "RuntimeError"
     assert result["bare"][1].startswith("Failed to load plugin: fixture_cadical.so: ")
     assert result["relative"] == ["ok", "SatSolver"]
+
+
+# Run as a separate process: sends a signal to a process whose open waits with the interpreter lock held, then,
+# if asked to, opens the FIFO and writes a file that is no library.
+_SIGNAL_LATER = """
+import os, signal, sys, time
+signal.alarm(10)
+pid, name, path, write = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4] == "write"
+time.sleep(0.3)
+os.kill(pid, getattr(signal, name))
+if write:
+    time.sleep(0.3)  # an open that the signal cut short has returned by now
+    with open(path, "wb") as fifo:
+        fifo.write(b"no library")
+"""
+
+
+@pytest.mark.parametrize("call, failure", [("dynamic_load", "Failed to load plugin: "),
+                                           ("read_interface_info", "Failed to load shared library: ")])
+@pytest.mark.parametrize("signal_name, solve_first, raised", [
+    ("SIGINT", False, "KeyboardInterrupt"),
+    ("SIGUSR1", False, None),  # a handler that returns: the open goes on
+    ("SIGINT", True, None),  # kept for the next solve: the open goes on
+])
+def test_a_signal_while_the_loader_waits_on_a_fifo(run_python, good, tmp_path, call, failure, signal_name,
+                                                   solve_first, raised):
+    folder = tmp_path / "fifo"
+    folder.mkdir()
+    result = run_python(
+        """
+import os, signal, subprocess, sys
+path = os.path.join(V["folder"], "library.so")
+os.mkfifo(path)
+signal.signal(signal.SIGUSR1, lambda *_: None)
+solver = k.SatSolver.dynamic_load(V["solver"])
+if V["solve_first"]:
+    solver.solve()
+helper = subprocess.Popen([sys.executable, "-c", V["helper"], str(os.getpid()), V["signal"], path,
+                           "wait" if V["raised"] else "write"])
+load = {"dynamic_load": k.SatSolver.dynamic_load, "read_interface_info": k.read_interface_info}[V["call"]]
+result = outcome(lambda: load(path))
+helper.kill()
+helper.wait()
+out(result=result, path=path, next_solve=outcome(solver.solve))
+""",
+        timeout=30, folder=str(folder), helper=_SIGNAL_LATER, signal=signal_name, call=call,
+        solver=str(good / "fixture_minimal_SatSolver.so"), solve_first=solve_first, raised=raised,
+    )
+    if raised:
+        assert result["result"] == [raised, ""]
+    else:
+        name, message = result["result"]
+        assert name == "RuntimeError" and message.startswith(failure + result["path"] + ": ")
+        assert "Interrupted" not in message, message
+    assert result["next_solve"][0] == ("KeyboardInterrupt" if solve_first else "ok")

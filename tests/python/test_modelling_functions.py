@@ -1,6 +1,7 @@
 """Transformations, parsing and clause generation called from Python, checked semantically."""
 import contextlib
 import itertools
+import operator
 
 import pytest
 
@@ -363,6 +364,37 @@ def test_comparisons_near_the_32_bit_limits(comparison, holds):
     for assignment in assignments("ab"):
         expected = m.evaluate(comparison, assignment) if holds is None else holds
         assert satisfiable(clauses, units(pool, assignment)) == expected
+
+
+MAX32, MIN32 = 2**31 - 1, -2**31
+POWER62 = a * MIN32 * MIN32
+
+
+@pytest.mark.parametrize("term, value", [
+    (a * MAX32 + 1, 2**31),
+    (a * 65536 * 65536, 2**32),
+    (a * MAX32 + b * MAX32, 2**32 - 2),
+    (-(a * MIN32), 2**31),
+    (MIN32 - a, -2**31 - 1),
+    (m.Add(MAX32, 1), 2**31),
+    (m.Minus(MIN32), 2**31),
+    (m.Multiply(MIN32, MIN32) * -2 * b, -2**63),
+    (POWER62 + (POWER62 - b), 2**63 - 1),
+    (m.Multiply(0, POWER62 * POWER62), 0),
+])
+def test_integer_values_are_exact_as_their_comparisons(term, value):
+    ones = {"a": True, "b": True}
+    assert type(m.evaluate(term, ones)) is int and m.evaluate(term, ones) == value
+    for bound in (MIN32, -1, 0, 1, MAX32):
+        for compare in (operator.lt, operator.le, operator.eq, operator.ge, operator.gt):
+            assert m.evaluate(compare(term, bound), ones) == compare(value, bound), (m.to_string(term), bound)
+
+
+@pytest.mark.parametrize("term", [POWER62 * 2, -(POWER62 * -2), POWER62 * -2 - b, m.Multiply(MAX32, MAX32) * POWER62])
+def test_integer_values_beyond_64_bits_raise(term):
+    for expression in (term, term >= 0):
+        with pytest.raises(RuntimeError, match=r"^Integer overflow \(the value does not fit in 64 bits\)$"):
+            m.evaluate(expression, {"a": True, "b": True})
 
 
 def test_weighted_arithmetic_is_64_bit_and_checked():

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/files/caller_hooks.hpp"
 #include "korvanel/interface_info.hpp"
 
 namespace Korvanel::Core {
@@ -15,7 +16,9 @@ inline constexpr const char* kCreateSymbol = "create";
 
 // Opens the library at `path` and returns what it reports about itself. The
 // library stays loaded for the rest of the process, so the texts of the record
-// stay valid.
-InterfaceInfo ReadInterfaceInfo(const std::filesystem::path& path);
+// stay valid. `caller` is asked for interruptions while the open waits
+// (see OpenSharedLibrary).
+InterfaceInfo ReadInterfaceInfo(const std::filesystem::path& path,
+                                const file_formats::CallerHooks& caller = file_formats::noCallerHooks());
 
 }  // namespace Korvanel::Core

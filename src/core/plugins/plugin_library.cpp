@@ -54,13 +54,12 @@ const plugin_t* PluginRegistry::find_loaded(const std::string& name) const {
     return it == byName_.end() ? nullptr : it->second;
 }
 
-const plugin_t& PluginRegistry::load_plugin(const fs::path& path) {
+const plugin_t& PluginRegistry::load_plugin(const fs::path& path, const file_formats::CallerHooks& caller) {
     if (find_loaded(path) != nullptr) throw std::runtime_error("Plugin " + path.string() + " already loaded.");
 
     auto record = std::make_unique<plugin_t>();
     record->path = path;
-    record->handle = OpenSharedLibrary(path.c_str());
-    if (record->handle == nullptr) throw std::runtime_error("Failed to load plugin: " + SharedLibraryError());
+    record->handle = OpenSharedLibrary(path.c_str(), "Failed to load plugin: ", caller);
     auto getInfo = reinterpret_cast<GetInterfaceInfoFunction>(LoadSymbol(record->handle, kGetInterfaceInfoSymbol));
     auto create = reinterpret_cast<CreateFunction>(LoadSymbol(record->handle, kCreateSymbol));
     record->get_interface_info = getInfo;
@@ -93,9 +92,9 @@ const plugin_t& PluginRegistry::load_plugin(const fs::path& path) {
     return *stored;
 }
 
-void* PluginRegistry::new_raw_instance(const fs::path& path) {
+void* PluginRegistry::new_raw_instance(const fs::path& path, const file_formats::CallerHooks& caller) {
     const plugin_t* record = find_loaded(path);
-    return NewInstanceOf(record != nullptr ? *record : load_plugin(path));
+    return NewInstanceOf(record != nullptr ? *record : load_plugin(path, caller));
 }
 
 void* PluginRegistry::new_raw_instance(const std::string& name) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 
+#include "core/files/caller_hooks.hpp"
 #include "korvanel/korvanel.hpp"
 
 namespace Korvanel::Core {
@@ -50,12 +51,15 @@ public:
     const plugin_t* find_loaded(const char* name) const { return find_loaded(std::string(name)); }
 
     // Opens, checks and registers the library at `path`; throws on failure.
-    const plugin_t& load_plugin(const std::filesystem::path& path);
+    // `caller` is asked for interruptions while the open waits.
+    const plugin_t& load_plugin(const std::filesystem::path& path,
+                                const file_formats::CallerHooks& caller = file_formats::noCallerHooks());
 
     // An instance from the library at `path` (loaded first when new), or from
     // the library called `name` (searched on the plug-in search path when not
     // registered). Never null; the caller owns it.
-    void* new_raw_instance(const std::filesystem::path& path);
+    void* new_raw_instance(const std::filesystem::path& path,
+                           const file_formats::CallerHooks& caller = file_formats::noCallerHooks());
     void* new_raw_instance(const std::string& name);
 
 private:
@@ -72,7 +76,10 @@ class PluginLibrary : public PluginRegistry {
 public:
     PluginLibrary() : PluginRegistry(InterfaceNameOf<T>()) {}
 
-    T* new_instance(const std::filesystem::path& path) { return static_cast<T*>(new_raw_instance(path)); }
+    T* new_instance(const std::filesystem::path& path,
+                    const file_formats::CallerHooks& caller = file_formats::noCallerHooks()) {
+        return static_cast<T*>(new_raw_instance(path, caller));
+    }
     T* new_instance(const std::string& name) { return static_cast<T*>(new_raw_instance(name)); }
     T* new_instance(const char* name) { return new_instance(std::string(name)); }
 };

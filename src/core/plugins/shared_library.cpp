@@ -2,11 +2,32 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <stdexcept>
+#include <system_error>
 
 namespace Korvanel::Core {
 
-void* OpenSharedLibrary(const char* path) { return dlopen(path, RTLD_LAZY | RTLD_NODELETE); }
+namespace {
+
+// The loader gives the error of a failed open only in its text, which ends
+// with that error's description.
+bool CutShortBySignal(const std::string& loaderText) {
+    const std::string interrupted = ": " + std::generic_category().message(EINTR);
+    return loaderText.size() >= interrupted.size() &&
+           loaderText.compare(loaderText.size() - interrupted.size(), interrupted.size(), interrupted) == 0;
+}
+
+}  // namespace
+
+void* OpenSharedLibrary(const char* path, const std::string& failure, const file_formats::CallerHooks& caller) {
+    for (;;) {
+        if (void* handle = dlopen(path, RTLD_LAZY | RTLD_NODELETE)) return handle;
+        const std::string text = SharedLibraryError();
+        if (!CutShortBySignal(text)) throw std::runtime_error(failure + text);
+        caller.checkInterruption();
+    }
+}
 
 void CloseSharedLibrary(void* handle) { dlclose(handle); }
 
