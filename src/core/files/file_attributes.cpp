@@ -1,5 +1,6 @@
 #include "core/files/file_attributes.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <linux/fs.h>
 #include <string>
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace Korvanel::file_formats::detail {
+
+void (*afterAttributeStep)(int to) = nullptr;
 
 namespace {
 
@@ -55,26 +58,18 @@ bool attributeValue(int fd, const std::string& name, std::vector<char>& value) {
     }
 }
 
-// `changed` tells whether `to` got or lost any attribute (an access control
-// list sets mode bits too).
-bool carryOverExtendedAttributes(int from, int to, bool& changed) {
-    std::vector<std::string> wanted;
-    std::vector<std::string> present;
-    if (!attributeNames(from, wanted) || !attributeNames(to, present)) return false;
-    changed = !wanted.empty() || !present.empty();
-    // A new file may have inherited its folder's default access control list.
-    for (const std::string& name : present) {
-        bool keep = false;
-        for (const std::string& other : wanted) keep = keep || other == name;
-        if (!keep && ::fremovexattr(to, name.c_str()) != 0) return false;
-    }
-    std::vector<char> value;
-    for (const std::string& name : wanted) {
-        if (!attributeValue(from, name, value) || ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) {
-            return false;
-        }
-    }
-    return true;
+bool listed(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool startsWith(const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; }
+
+// Access control lists (system.posix_acl_access, an NFS one): they widen
+// access, and so come last.
+bool grantsAccess(const std::string& name) { return startsWith(name, "system."); }
+
+bool copyAttribute(int from, int to, const std::string& name, std::vector<char>& value) {
+    return attributeValue(from, name, value) && ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0;
 }
 
 // The flags (chattr) that are a user's choice about a file, and so carried
@@ -110,17 +105,58 @@ bool carryOverFlags(int from, int to) {
 
 bool carryOverAttributes(int from, const struct stat& fromStatus, int to, const struct stat& toStatus) noexcept {
     try {
+        const auto stepDone = [to] {
+            if (afterAttributeStep != nullptr) afterAttributeStep(to);
+        };
+        stepDone();
         const bool chowned = toStatus.st_uid != fromStatus.st_uid || toStatus.st_gid != fromStatus.st_gid;
         if (chowned) {
             // Only what differs: the owner may change a group alone, to one of its own.
             const uid_t owner = toStatus.st_uid != fromStatus.st_uid ? fromStatus.st_uid : static_cast<uid_t>(-1);
             const gid_t group = toStatus.st_gid != fromStatus.st_gid ? fromStatus.st_gid : static_cast<gid_t>(-1);
             if (::fchown(to, owner, group) != 0) return false;
+            stepDone();
         }
-        // After the owner: changing it clears the setuid and setgid bits.
+        std::vector<std::string> wanted;
+        std::vector<std::string> present;
+        if (!attributeNames(from, wanted) || !attributeNames(to, present)) return false;
+        const bool attributesChanged = !wanted.empty() || !present.empty();
+        // A user's attribute needs write permission: given to the owner alone,
+        // where that is the writer (a privileged writer needs none).
+        const auto isUsers = [](const std::string& name) { return startsWith(name, "user."); };
+        if ((std::any_of(wanted.begin(), wanted.end(), isUsers) || std::any_of(present.begin(), present.end(), isUsers)) &&
+            fromStatus.st_uid == ::geteuid()) {
+            if (::fchmod(to, S_IWUSR) != 0) return false;
+            stepDone();
+        }
+        // What `to` got from its folder (a default access control list) and
+        // `from` lacks goes first, then every attribute but the access lists.
+        for (const std::string& name : present) {
+            if (!listed(wanted, name)) {
+                if (::fremovexattr(to, name.c_str()) != 0) return false;
+                stepDone();
+            }
+        }
+        std::vector<char> value;
+        for (const std::string& name : wanted) {
+            if (!grantsAccess(name)) {
+                if (!copyAttribute(from, to, name, value)) return false;
+                stepDone();
+            }
+        }
+        if (!carryOverFlags(from, to)) return false;
+        stepDone();
+        // Access is widened last: the access lists (which set mode bits too),
+        // then the mode, which also brings back the setuid and setgid bits
+        // that a change of owner clears.
+        for (const std::string& name : wanted) {
+            if (grantsAccess(name)) {
+                if (!copyAttribute(from, to, name, value)) return false;
+                stepDone();
+            }
+        }
         if (::fchmod(to, fromStatus.st_mode & kModeBits) != 0) return false;
-        bool attributesChanged = false;
-        if (!carryOverExtendedAttributes(from, to, attributesChanged) || !carryOverFlags(from, to)) return false;
+        stepDone();
         // Plain mode bits that fchmod set stay as they are.
         if (!chowned && !attributesChanged && (fromStatus.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) == 0) return true;
         // The system may have dropped a special bit without an error.
