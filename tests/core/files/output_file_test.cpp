@@ -602,10 +602,10 @@ INSTANTIATE_TEST_SUITE_P(Locks, TheCallersOwnLock, testing::ValuesIn(kCallersLoc
 // Another user who may rename entries of the folder (a member of a shared
 // group folder, or the folder's owner while root writes) acts at the last step
 // of a write that renames its temporary file over the target. A write never
-// copies a file that it did not write: it fails when the target or the
-// temporary name was taken, and copies its own content into the earlier file
-// only when the rename is refused for permission while the path still names
-// that file.
+// copies a file that it did not write: it fails when the target was taken or
+// another file put under the temporary name, and copies its own content into
+// the earlier file only when the rename is refused for permission while the
+// path still names that file.
 enum class Move {
     TargetAndTemporaryName,  // the target becomes a folder, the temporary file is moved aside and its name
                              // made a link to a private file
