@@ -72,6 +72,52 @@ bool copyAttribute(int from, int to, const std::string& name, std::vector<char>&
     return attributeValue(from, name, value) && ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0;
 }
 
+void stepDone(int to) {
+    if (afterAttributeStep != nullptr) afterAttributeStep(to);
+}
+
+// Removes from `to` the attributes that `from` lacks (a default access
+// control list that `to` got from its folder), then gives it those of `from`
+// but the access lists. `wanted` and `present` name the attributes of each,
+// `owner` is the owner of both.
+bool carryOverNarrowingAttributes(int from, int to, const std::vector<std::string>& wanted,
+                                  const std::vector<std::string>& present, uid_t owner) {
+    // A user's attribute needs write permission: given to the owner alone,
+    // where that is the writer (a privileged writer needs none).
+    const auto isUsers = [](const std::string& name) { return startsWith(name, "user."); };
+    const bool usersAttributes =
+        std::any_of(wanted.begin(), wanted.end(), isUsers) || std::any_of(present.begin(), present.end(), isUsers);
+    if (usersAttributes && owner == ::geteuid()) {
+        if (::fchmod(to, S_IWUSR) != 0) return false;
+        stepDone(to);
+    }
+    for (const std::string& name : present) {
+        if (!listed(wanted, name)) {
+            if (::fremovexattr(to, name.c_str()) != 0) return false;
+            stepDone(to);
+        }
+    }
+    std::vector<char> value;
+    for (const std::string& name : wanted) {
+        if (!grantsAccess(name)) {
+            if (!copyAttribute(from, to, name, value)) return false;
+            stepDone(to);
+        }
+    }
+    return true;
+}
+
+bool carryOverAccessLists(int from, int to, const std::vector<std::string>& wanted) {
+    std::vector<char> value;
+    for (const std::string& name : wanted) {
+        if (grantsAccess(name)) {
+            if (!copyAttribute(from, to, name, value)) return false;
+            stepDone(to);
+        }
+    }
+    return true;
+}
+
 // The flags (chattr) that are a user's choice about a file, and so carried
 // over: not those a file system keeps for itself (extents, inline data), nor
 // immutable and append-only, which no rewritten file has.
@@ -105,58 +151,28 @@ bool carryOverFlags(int from, int to) {
 
 bool carryOverAttributes(int from, const struct stat& fromStatus, int to, const struct stat& toStatus) noexcept {
     try {
-        const auto stepDone = [to] {
-            if (afterAttributeStep != nullptr) afterAttributeStep(to);
-        };
-        stepDone();
+        stepDone(to);
         const bool chowned = toStatus.st_uid != fromStatus.st_uid || toStatus.st_gid != fromStatus.st_gid;
         if (chowned) {
             // Only what differs: the owner may change a group alone, to one of its own.
             const uid_t owner = toStatus.st_uid != fromStatus.st_uid ? fromStatus.st_uid : static_cast<uid_t>(-1);
             const gid_t group = toStatus.st_gid != fromStatus.st_gid ? fromStatus.st_gid : static_cast<gid_t>(-1);
             if (::fchown(to, owner, group) != 0) return false;
-            stepDone();
+            stepDone(to);
         }
         std::vector<std::string> wanted;
         std::vector<std::string> present;
-        if (!attributeNames(from, wanted) || !attributeNames(to, present)) return false;
-        const bool attributesChanged = !wanted.empty() || !present.empty();
-        // A user's attribute needs write permission: given to the owner alone,
-        // where that is the writer (a privileged writer needs none).
-        const auto isUsers = [](const std::string& name) { return startsWith(name, "user."); };
-        if ((std::any_of(wanted.begin(), wanted.end(), isUsers) || std::any_of(present.begin(), present.end(), isUsers)) &&
-            fromStatus.st_uid == ::geteuid()) {
-            if (::fchmod(to, S_IWUSR) != 0) return false;
-            stepDone();
+        if (!attributeNames(from, wanted) || !attributeNames(to, present) ||
+            !carryOverNarrowingAttributes(from, to, wanted, present, fromStatus.st_uid) || !carryOverFlags(from, to)) {
+            return false;
         }
-        // What `to` got from its folder (a default access control list) and
-        // `from` lacks goes first, then every attribute but the access lists.
-        for (const std::string& name : present) {
-            if (!listed(wanted, name)) {
-                if (::fremovexattr(to, name.c_str()) != 0) return false;
-                stepDone();
-            }
-        }
-        std::vector<char> value;
-        for (const std::string& name : wanted) {
-            if (!grantsAccess(name)) {
-                if (!copyAttribute(from, to, name, value)) return false;
-                stepDone();
-            }
-        }
-        if (!carryOverFlags(from, to)) return false;
-        stepDone();
+        stepDone(to);
         // Access is widened last: the access lists (which set mode bits too),
         // then the mode, which also brings back the setuid and setgid bits
         // that a change of owner clears.
-        for (const std::string& name : wanted) {
-            if (grantsAccess(name)) {
-                if (!copyAttribute(from, to, name, value)) return false;
-                stepDone();
-            }
-        }
-        if (::fchmod(to, fromStatus.st_mode & kModeBits) != 0) return false;
-        stepDone();
+        if (!carryOverAccessLists(from, to, wanted) || ::fchmod(to, fromStatus.st_mode & kModeBits) != 0) return false;
+        stepDone(to);
+        const bool attributesChanged = !wanted.empty() || !present.empty();
         // Plain mode bits that fchmod set stay as they are.
         if (!chowned && !attributesChanged && (fromStatus.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) == 0) return true;
         // The system may have dropped a special bit without an error.
