@@ -1,5 +1,6 @@
 #include "core/files/file_attributes.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <linux/fs.h>
 #include <string>
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace Korvanel::file_formats::detail {
+
+void (*afterAttributeStep)(int to) = nullptr;
 
 namespace {
 
@@ -55,23 +58,61 @@ bool attributeValue(int fd, const std::string& name, std::vector<char>& value) {
     }
 }
 
-// `changed` tells whether `to` got or lost any attribute (an access control
-// list sets mode bits too).
-bool carryOverExtendedAttributes(int from, int to, bool& changed) {
-    std::vector<std::string> wanted;
-    std::vector<std::string> present;
-    if (!attributeNames(from, wanted) || !attributeNames(to, present)) return false;
-    changed = !wanted.empty() || !present.empty();
-    // A new file may have inherited its folder's default access control list.
+bool listed(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool startsWith(const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; }
+
+// Access control lists (system.posix_acl_access, an NFS one): they widen
+// access, and so come last.
+bool grantsAccess(const std::string& name) { return startsWith(name, "system."); }
+
+bool copyAttribute(int from, int to, const std::string& name, std::vector<char>& value) {
+    return attributeValue(from, name, value) && ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0;
+}
+
+void stepDone(int to) {
+    if (afterAttributeStep != nullptr) afterAttributeStep(to);
+}
+
+// Removes from `to` the attributes that `from` lacks (a default access
+// control list that `to` got from its folder), then gives it those of `from`
+// but the access lists. `wanted` and `present` name the attributes of each,
+// `owner` is the owner of both.
+bool carryOverNarrowingAttributes(int from, int to, const std::vector<std::string>& wanted,
+                                  const std::vector<std::string>& present, uid_t owner) {
+    // A user's attribute needs write permission: given to the owner alone,
+    // where that is the writer (a privileged writer needs none).
+    const auto isUsers = [](const std::string& name) { return startsWith(name, "user."); };
+    const bool usersAttributes =
+        std::any_of(wanted.begin(), wanted.end(), isUsers) || std::any_of(present.begin(), present.end(), isUsers);
+    if (usersAttributes && owner == ::geteuid()) {
+        if (::fchmod(to, S_IWUSR) != 0) return false;
+        stepDone(to);
+    }
     for (const std::string& name : present) {
-        bool keep = false;
-        for (const std::string& other : wanted) keep = keep || other == name;
-        if (!keep && ::fremovexattr(to, name.c_str()) != 0) return false;
+        if (!listed(wanted, name)) {
+            if (::fremovexattr(to, name.c_str()) != 0) return false;
+            stepDone(to);
+        }
     }
     std::vector<char> value;
     for (const std::string& name : wanted) {
-        if (!attributeValue(from, name, value) || ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) {
-            return false;
+        if (!grantsAccess(name)) {
+            if (!copyAttribute(from, to, name, value)) return false;
+            stepDone(to);
+        }
+    }
+    return true;
+}
+
+bool carryOverAccessLists(int from, int to, const std::vector<std::string>& wanted) {
+    std::vector<char> value;
+    for (const std::string& name : wanted) {
+        if (grantsAccess(name)) {
+            if (!copyAttribute(from, to, name, value)) return false;
+            stepDone(to);
         }
     }
     return true;
@@ -110,17 +151,28 @@ bool carryOverFlags(int from, int to) {
 
 bool carryOverAttributes(int from, const struct stat& fromStatus, int to, const struct stat& toStatus) noexcept {
     try {
+        stepDone(to);
         const bool chowned = toStatus.st_uid != fromStatus.st_uid || toStatus.st_gid != fromStatus.st_gid;
         if (chowned) {
             // Only what differs: the owner may change a group alone, to one of its own.
             const uid_t owner = toStatus.st_uid != fromStatus.st_uid ? fromStatus.st_uid : static_cast<uid_t>(-1);
             const gid_t group = toStatus.st_gid != fromStatus.st_gid ? fromStatus.st_gid : static_cast<gid_t>(-1);
             if (::fchown(to, owner, group) != 0) return false;
+            stepDone(to);
         }
-        // After the owner: changing it clears the setuid and setgid bits.
-        if (::fchmod(to, fromStatus.st_mode & kModeBits) != 0) return false;
-        bool attributesChanged = false;
-        if (!carryOverExtendedAttributes(from, to, attributesChanged) || !carryOverFlags(from, to)) return false;
+        std::vector<std::string> wanted;
+        std::vector<std::string> present;
+        if (!attributeNames(from, wanted) || !attributeNames(to, present) ||
+            !carryOverNarrowingAttributes(from, to, wanted, present, fromStatus.st_uid) || !carryOverFlags(from, to)) {
+            return false;
+        }
+        stepDone(to);
+        // Access is widened last: the access lists (which set mode bits too),
+        // then the mode, which also brings back the setuid and setgid bits
+        // that a change of owner clears.
+        if (!carryOverAccessLists(from, to, wanted) || ::fchmod(to, fromStatus.st_mode & kModeBits) != 0) return false;
+        stepDone(to);
+        const bool attributesChanged = !wanted.empty() || !present.empty();
         // Plain mode bits that fchmod set stay as they are.
         if (!chowned && !attributesChanged && (fromStatus.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) == 0) return true;
         // The system may have dropped a special bit without an error.

@@ -50,6 +50,14 @@ FileId idOfOpen(int fd) {
     return ::fstat(fd, &status) == 0 ? idOf(status) : FileId{};
 }
 
+// Whether the file open as `fd`, renamed into place, has no name left: a
+// later rename replaced it there. A file that still has a name was not the
+// one renamed: another took the name it had.
+bool replacedSince(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && status.st_nlink == 0;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const fs::path& path, const Wait& wait) : path_(path), wait_(wait) {
@@ -125,7 +133,10 @@ void OutputFile::openBesideEarlier() {
         stageUnnamedInFolder(0600, Kind::CopyIntoTarget);
         return;
     }
-    UniqueFd beside = createBeside(folder(), name_, 0600, temporary_);
+    // With no permission bits: until it has all that narrows access to the
+    // earlier file, nobody but its writer may open it (a descriptor opened
+    // meanwhile would stay open once it narrows).
+    UniqueFd beside = createBeside(folder(), name_, 0, temporary_);
     if (beside.get() >= 0) {
         struct stat besideStatus {};
         const bool known = ::fstat(beside.get(), &besideStatus) == 0;
@@ -193,17 +204,15 @@ void OutputFile::commit() {
 void OutputFile::commitReplacement() {
     if (!restoreSpecialBits(file_.fd.get(), earlierMode_)) fail("Error writing ", errno);
     // Should the rename be refused, the content is copied from this
-    // descriptor: by then the temporary name may stand for another file.
-    UniqueFd staged;
-    if (earlier_.get() >= 0) {
-        staged = UniqueFd(::fcntl(file_.fd.get(), F_DUPFD_CLOEXEC, 0));
-        if (staged.get() < 0) fail("Error writing ", errno);
-    }
+    // descriptor: by then the temporary name may stand for another file. It
+    // also tells, after the rename, whether this file went into place.
+    const UniqueFd staged(::fcntl(file_.fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (staged.get() < 0) fail("Error writing ", errno);
     if (const int error = file_.fd.close()) fail("Error closing ", error);
     if (beforeRenameIntoPlace != nullptr) beforeRenameIntoPlace(folder(), temporary_, name_);
     if (::renameat(folder(), temporary_.c_str(), folder(), name_.c_str()) == 0) {
         temporary_.clear();  // whatever it named is the target now
-        if (!names(name_, staged_)) {
+        if (!names(name_, staged_) && !replacedSince(staged.get())) {
             failWith("Error putting the written file in place of " + quoted(path_) +
                      ": another file took the temporary file's name meanwhile");
         }
@@ -213,7 +222,7 @@ void OutputFile::commitReplacement() {
     // Refused for permission (an immutable or another user's target in a
     // sticky folder) while the path still names the earlier file: the content
     // goes into that file itself. Any other refusal is the write's error.
-    if ((error != EPERM && error != EACCES) || staged.get() < 0 || !names(name_, earlierId_)) {
+    if ((error != EPERM && error != EACCES) || earlier_.get() < 0 || !names(name_, earlierId_)) {
         fail("Error putting the written file in place of ", error);
     }
     copyIntoEarlier(staged.get());

@@ -65,7 +65,10 @@ public:
     // Everything is written: closes the file and puts it in place. Throws
     // FileError naming `path` when that fails (the file is then abandoned;
     // only an I/O error amid the copy into the earlier file leaves that file
-    // empty, and the message says so).
+    // empty, and the message says so). A rename that put this write's file in
+    // place succeeds even where a later one has replaced it since; one that
+    // moved another file there (the write's own kept under some other name)
+    // fails.
     void commit();
 
     // Drops the write without waiting on anything: removes the temporary

@@ -4,6 +4,7 @@
 // and written by root or by an ordinary user, in a child process.
 
 #include "core/files/copy_turn.hpp"
+#include "core/files/file_attributes.hpp"
 #include "core/files/file_writer.hpp"
 #include "core/files/output_file.hpp"
 #include "child_process.hpp"
@@ -17,6 +18,7 @@
 #include <limits>
 #include <linux/fs.h>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <cstring>
 #include <sched.h>
@@ -62,17 +64,30 @@ std::string runAs(const Identity* who, const std::function<std::string()>& body)
     });
 }
 
+constexpr uid_t kMember = 4245;  // a member of the file's group whom its access control list lets only read
+
+// An access control list of the given entries (tag, permissions, id).
+struct AclEntry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+};
+
+std::string aclValue(std::initializer_list<AclEntry> entries) {
+    std::string value("\x02\0\0\0", 4);
+    for (const AclEntry& entry : entries) value.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+    return value;
+}
+
 // An access control list: the owner and user kOther may read and write, the
 // owning group only read, the mask allows read and write (mode bits 0660).
 std::string accessControlList() {
-    struct Entry {
-        std::uint16_t tag, perm;
-        std::uint32_t id;
-    };
-    const Entry entries[] = {{0x01, 6, ~0u}, {0x02, 6, kOther}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
-    std::string value("\x02\0\0\0", 4);
-    for (const Entry& entry : entries) value.append(reinterpret_cast<const char*>(&entry), sizeof entry);
-    return value;
+    return aclValue({{0x01, 6, ~0u}, {0x02, 6, kOther}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}});
+}
+
+// A folder's default access control list, which lets kMember read and write
+// what is made there.
+std::string defaultAccessControlList() {
+    return aclValue({{0x01, 7, ~0u}, {0x02, 6, kMember}, {0x04, 5, ~0u}, {0x10, 7, ~0u}, {0x20, 0, ~0u}});
 }
 
 // Everything that a write must keep of a file, as text.
@@ -155,9 +170,95 @@ struct Case {
     Ending ending;
     // Written through another user's link in a sticky world-writable folder.
     bool throughAnotherUsersLink = false;
+    // The folder has a default access control list (defaultAccessControlList).
+    bool folderDefaultAcl = false;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 std::string caseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+// kMember in a process of its own: at each step of a write, the writer asks
+// it to open the temporary file for writing, which the earlier file's access
+// control list refuses it.
+class GroupMember {
+public:
+    explicit GroupMember(gid_t group) {
+        int requests[2];
+        int replies[2];
+        if (::pipe(requests) != 0 || ::pipe(replies) != 0) throw std::runtime_error("pipe failed");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(requests[1]);
+            ::close(replies[0]);
+            const bool member = ::setgroups(1, &group) == 0 && ::setgid(kMember) == 0 && ::setuid(kMember) == 0;
+            serve(requests[0], replies[1], member);
+            ::_exit(0);
+        }
+        ::close(requests[0]);
+        ::close(replies[1]);
+        requests_ = requests[1];
+        replies_ = replies[0];
+    }
+    GroupMember(const GroupMember&) = delete;
+    GroupMember& operator=(const GroupMember&) = delete;
+    ~GroupMember() {
+        ::close(requests_);
+        ::close(replies_);
+        ::waitpid(pid_, nullptr, 0);
+    }
+
+    // In the writer's process: whether the member opened `path` for writing
+    // (or could not tell).
+    bool opensForWriting(const std::string& path) const {
+        const std::string request = path + '\n';
+        char reply = 0;
+        return ::write(requests_, request.data(), request.size()) != static_cast<ssize_t>(request.size()) ||
+               ::read(replies_, &reply, 1) != 1 || reply != '-';
+    }
+
+private:
+    static void serve(int requests, int replies, bool member) {
+        std::string path;
+        char c;
+        while (::read(requests, &c, 1) == 1) {
+            if (c != '\n') {
+                path += c;
+                continue;
+            }
+            const int fd = member ? ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+            const char reply = !member ? '?' : fd >= 0 ? 'w' : '-';
+            if (fd >= 0) ::close(fd);
+            if (::write(replies, &reply, 1) != 1) return;
+            path.clear();
+        }
+    }
+
+    pid_t pid_ = -1;
+    int requests_ = -1;
+    int replies_ = -1;
+};
+
+// Set in the writer's process: the member who tries, the steps tried, and
+// the first at which the member opened the temporary file.
+const GroupMember* gMember = nullptr;
+int gStepsTried = 0;
+std::string gOpenedAt;
+
+std::string pathOf(int fd) {
+    return fs::read_symlink("/proc/self/fd/" + std::to_string(fd)).string();
+}
+
+void tryTheTemporaryFile(const std::string& path) {
+    ++gStepsTried;
+    if (gOpenedAt.empty() && gMember->opensForWriting(path)) gOpenedAt = "step " + std::to_string(gStepsTried);
+}
+
+void tryAfterAttributeStep(int to) { tryTheTemporaryFile(pathOf(to)); }
+
+void tryBeforeTheRename(int folder, const std::string& temporary, const std::string&) {
+    tryTheTemporaryFile(pathOf(folder) + "/" + temporary);
+}
 
 class WriteKeepsTheEarlierFile : public testing::TestWithParam<Case> {};
 
@@ -173,6 +274,14 @@ TEST_P(WriteKeepsTheEarlierFile, AsItWasOrWithTheNewContentOnly) {
         ASSERT_EQ(::setxattr(file.c_str(), "user.origin", "benchmark set 7", 15, 0), 0);
     }
     setOwnerAndMode(folder, kRoot, c.folderGroup, c.folderMode);
+    if (c.folderDefaultAcl) {
+        const std::string acl = defaultAccessControlList();
+        ASSERT_EQ(::setxattr(folder.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0);
+    }
+    // Where the file has an access control list, a member of its group whom
+    // it lets only read tries to open the temporary file for writing.
+    std::optional<GroupMember> member;
+    if (c.withAttributes) member.emplace(c.fileGroup);
     fs::path written = file;
     if (c.throughAnotherUsersLink) {
         const fs::path sticky = top.make("sticky");
@@ -206,6 +315,11 @@ TEST_P(WriteKeepsTheEarlierFile, AsItWasOrWithTheNewContentOnly) {
             ::signal(SIGXFSZ, SIG_IGN);
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "setrlimit failed";
         }
+        if (member) {
+            gMember = &*member;
+            Korvanel::file_formats::detail::afterAttributeStep = tryAfterAttributeStep;
+            Korvanel::file_formats::detail::beforeRenameIntoPlace = tryBeforeTheRename;
+        }
         FileWriter writer(written, CompressionFormat::NONE);
         writer.write(text.data(), c.ending == Ending::Fails ? text.size() / 2 : text.size());
         if (c.ending == Ending::Fails) {
@@ -213,6 +327,8 @@ TEST_P(WriteKeepsTheEarlierFile, AsItWasOrWithTheNewContentOnly) {
             return "failed on purpose";
         }
         writer.close();
+        if (member && gStepsTried == 0) return "written, but the temporary file was never tried";
+        if (!gOpenedAt.empty()) return "written, but a group member opened the temporary file at " + gOpenedAt;
         return "written";
     });
 
@@ -254,6 +370,9 @@ const Case kCases[] = {
      Ending::Completes},
     {"AccessControlListWrittenByRoot", kRoot, 0755, kUser, kShared, 0660, true, kAsRoot, Ending::Completes},
     {"AccessControlListFailing", kRoot, 0755, kUser, kShared, 0660, true, kAsUser, Ending::Fails},
+    // The temporary file gets the folder's default list, narrowed by its mode.
+    {"AccessControlListInAFolderWithADefaultOne", kRoot, 0777, kUser, kUser, 0660, true, kAsUser, Ending::Completes,
+     false, true},
     {"SpecialBitsAndAnotherOwnerWrittenByRoot", kRoot, 0755, kOther, kShared, 07640, false, kAsRoot,
      Ending::Completes},
     // The system clears the setuid and setgid bits of a file that an ordinary
@@ -687,12 +806,13 @@ INSTANTIATE_TEST_SUITE_P(Locks, ALockOfAnotherProcess, testing::ValuesIn(kOtherP
 // Another user who may rename entries of the folder (a member of a shared
 // group folder, or the folder's owner while root writes) acts at the last step
 // of a write that renames its temporary file over the target. A write never
-// copies a file that it did not write: it fails when the target or the
-// temporary name was taken, and copies its own content into the earlier file
-// only when the rename is refused for permission while the path still names
-// that file.
+// copies a file that it did not write: it fails when the target was taken or
+// another file put under the temporary name, and copies its own content into
+// the earlier file only when the rename is refused for permission while the
+// path still names that file.
 enum class Move {
-    TargetAndTemporaryName,  // the target becomes a folder, the temporary name a link to a private file
+    TargetAndTemporaryName,  // the target becomes a folder, the temporary file is moved aside and its name
+                             // made a link to a private file
     TemporaryName,           // only the latter
     FolderMadeReadOnly,      // by its owner, who writes
 };
@@ -731,7 +851,9 @@ void playAnotherUser(int folder, const std::string& temporary, const std::string
         ::renameat(folder, target.c_str(), folder, "moved.cnf");
         ::mkdirat(folder, target.c_str(), 0755);
     }
-    ::unlinkat(folder, temporary.c_str(), 0);
+    // The write's own file keeps a name: removed, it could as well have been
+    // put in place and replaced since, which the write does not report.
+    ::renameat(folder, temporary.c_str(), folder, "aside.part");
     [[maybe_unused]] const int linked = ::symlinkat(gPrivateFile.c_str(), folder, temporary.c_str());
 }
 
@@ -778,6 +900,55 @@ TEST_P(AnotherUserAtTheRename, NeverMakesTheWriteReadAnotherFile) {
 
 INSTANTIATE_TEST_SUITE_P(Redirections, AnotherUserAtTheRename, testing::ValuesIn(kRedirections),
                          [](const testing::TestParamInfo<Redirection>& info) { return std::string(info.param.name); });
+
+// Threads of several processes write one path again and again, each its own
+// content: a write whose file went into place succeeds even where a later
+// write has replaced it since, and the path names one whole content.
+TEST(WritesOfOnePath, FromSeveralThreadsAndProcessesAllSucceed) {
+    constexpr int kProcesses = 3;
+    constexpr int kThreads = 4;
+    constexpr int kWrites = 200;
+    TempDir top;
+    const fs::path file = top / "formula.cnf";
+    writeBytes(file, kEarlier);
+    std::vector<std::string> contents;
+    for (int writer = 0; writer < kProcesses * kThreads; ++writer) {
+        contents.push_back(clauses(2000 + 100 * writer, static_cast<char>('1' + writer % 9)));
+    }
+    // The first failure of the process's threads, or "written".
+    const auto writeMany = [&](int process) -> std::string {
+        std::vector<std::string> failures(kThreads);
+        std::vector<std::thread> threads;
+        for (int thread = 0; thread < kThreads; ++thread) {
+            threads.emplace_back([&, thread] {
+                const std::string& text = contents[static_cast<std::size_t>(process * kThreads + thread)];
+                for (int round = 0; round < kWrites && failures[thread].empty(); ++round) {
+                    try {
+                        FileWriter writer(file, CompressionFormat::NONE);
+                        writer.write(text.data(), text.size());
+                        writer.close();
+                    } catch (const std::exception& error) {
+                        failures[thread] = error.what();
+                    }
+                }
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        for (const std::string& failure : failures) {
+            if (!failure.empty()) return failure;
+        }
+        return "written";
+    };
+    std::vector<Child> children;
+    for (int process = 1; process < kProcesses; ++process) {
+        children.push_back(startInChild([&, process] { return writeMany(process); }));
+    }
+    std::vector<std::string> outcomes{writeMany(0)};
+    for (const Child& child : children) outcomes.push_back(awaitChild(child));
+    EXPECT_EQ(outcomes, std::vector<std::string>(kProcesses, "written"));
+    EXPECT_NE(std::find(contents.begin(), contents.end(), readBytes(file)), contents.end());
+    EXPECT_EQ(entries(top.path()), std::vector<std::string>{"formula.cnf"});
+}
 
 // A file server's lease on the earlier file is broken as open(path, "w")
 // breaks it: the write waits until it is given up, then completes.
