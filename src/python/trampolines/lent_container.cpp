@@ -1,6 +1,7 @@
 #include "python/trampolines/lent_container.hpp"
 
 #include "python/trampolines/lent_formula.hpp"
+#include "python/trampolines/lent_target.hpp"
 #include "python/trampolines/plugin_forwarders.hpp"
 #include "python/trampolines/retired_object.hpp"
 
@@ -14,7 +15,8 @@ namespace korvanel_python {
 
 namespace detail {
 
-class LentForwarder final : public ClauseContainerForwarder<Korvanel::ClauseContainer> {
+class LentForwarder final
+    : public ClauseContainerForwarder<Korvanel::ClauseContainer, LentTarget<Korvanel::ClauseContainer>> {
 public:
     using ClauseContainerForwarder::ClauseContainerForwarder;
 };
