@@ -55,9 +55,9 @@ LentContainer::LentContainer(LentContainer &&other) noexcept
 LentContainer::~LentContainer() {
     if (!python_.is_valid() || std::holds_alternative<std::nullptr_t>(forwarder_)) return;
     if (auto *formula = std::get_if<LentFormula *>(&forwarder_))
-        (*formula)->detach();
+        (*formula)->reach().detach();
     else
-        std::get<detail::LentForwarder *>(forwarder_)->detach();
+        std::get<detail::LentForwarder *>(forwarder_)->reach().detach();
     // Kept by Python or by native code: the object stays, out of use.
     if (Py_REFCNT(python_.ptr()) > 1) retire(python_);
 }

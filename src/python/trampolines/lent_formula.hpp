@@ -26,7 +26,7 @@ public:
 // otherwise the formula itself.
 inline const Korvanel::CnfFormula &formula_shown(const Korvanel::CnfFormula &formula) {
     if (typeid(formula) != typeid(LentFormula)) return formula;
-    return static_cast<const LentFormula &>(formula).target();
+    return static_cast<const LentFormula &>(formula).reach().target();
 }
 
 }  // namespace korvanel_python

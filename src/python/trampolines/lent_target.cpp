@@ -18,8 +18,6 @@ void RunningUses::wake() noexcept {
 
 void RunningUses::cut_off() noexcept {
     if ((state_.fetch_or(kCutOff) & ~kCutOff) == 0) return;
-    // Running operations are on other threads: one on this thread would have
-    // begun after the call did and so would have ended before it.
     auto wait = [this] {
         std::unique_lock<std::mutex> lock(mutex_);
         ended_.wait(lock, [this] { return allEnded_; });

@@ -4,36 +4,51 @@
 // LentContainer), which its owner frees when the call ends. Native code that
 // kept the stand-in may be running one of its operations on another thread
 // at that moment, with the interpreter lock released. So every operation
-// reaches the target through a Use, counted for as long as it runs, and the
-// end of the call (cut_off) refuses every later use and waits until the
-// running ones have ended: the target is never read or written once its
+// reaches the target through a Use, which counts it for as long as it runs,
+// and the end of the call (cut_off) refuses every later use and waits until
+// the running ones have ended: the target is never read or written once its
 // owner may free it.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 namespace korvanel_python {
 
-// The operations running through one stand-in: one atomic word, the count in
-// its low bits and the cut-off in its top bit. Starting and ending an
-// operation cost an atomic operation each; only the end of the call, when
-// operations are still running, waits (on a condition variable).
+// The operations running through one stand-in on threads other than the
+// call's own: one atomic word, the count in its low bits and the cut-off in
+// its top bit. Starting and ending such an operation cost an atomic operation
+// each; only the end of the call, when operations are still running, waits
+// (on a condition variable). An operation on the thread of the call is not
+// counted: it runs in frames that the call encloses, so it ends before the
+// call does, and one that starts later finds the cut-off that this thread
+// made itself. The module is built for size: the paths of every operation
+// are inlined by force.
 class RunningUses {
 public:
-    // Counts an operation that starts; throws the RuntimeError "An object lent
-    // to a Python method is used after the call ended" once cut off.
-    void enter() {
+    // Made on the thread of the call.
+    RunningUses() noexcept : callThread_(std::this_thread::get_id()) {}
+
+    // Registers an operation that starts, and says whether it was counted;
+    // throws the RuntimeError "An object lent to a Python method is used
+    // after the call ended" once cut off.
+    [[gnu::always_inline]] bool enter() {
         uint32_t state = state_.load(std::memory_order_relaxed);
+        if (std::this_thread::get_id() == callThread_) {
+            if (state & kCutOff) throw_ended();
+            return false;
+        }
         do {
             if (state & kCutOff) throw_ended();
         } while (!state_.compare_exchange_weak(state, state + 1));
+        return true;
     }
 
-    // Counts an operation that ended. Once cut off, the last one wakes the
-    // waiter, and nothing here is touched after that.
-    void leave() noexcept {
+    // Ends a counted operation. Once cut off, the last one wakes the waiter,
+    // and nothing here is touched after that.
+    [[gnu::always_inline]] void leave() noexcept {
         if (state_.fetch_sub(1) == (kCutOff | 1)) wake();
     }
 
@@ -44,7 +59,9 @@ public:
 
     // Refuses every later operation, then waits until the running ones have
     // ended, with the interpreter lock released meanwhile if the calling
-    // thread holds it (an operation may need it to end).
+    // thread holds it: an operation of the target may need it to end (one
+    // that calls into Python), and otherwise runs on without waiting for
+    // anything this thread holds.
     void cut_off() noexcept;
 
 private:
@@ -52,6 +69,7 @@ private:
     void wake() noexcept;
 
     static constexpr uint32_t kCutOff = uint32_t{1} << 31;
+    const std::thread::id callThread_;
     std::atomic<uint32_t> state_{0};
     std::mutex mutex_;
     std::condition_variable ended_;
@@ -75,23 +93,26 @@ public:
         return *target_;
     }
 
-protected:
     // The target for one operation, which the end of the call waits for.
     class Use {
     public:
-        Use(Interface &target, RunningUses &uses) : target_(target), uses_(uses) { uses_.enter(); }
+        [[gnu::always_inline]] Use(Interface &target, RunningUses &uses)
+            : target_(target), uses_(uses), counted_(uses.enter()) {}
         Use(const Use &) = delete;
         Use &operator=(const Use &) = delete;
-        ~Use() { uses_.leave(); }
+        [[gnu::always_inline]] ~Use() {
+            if (counted_) uses_.leave();
+        }
 
         Interface *operator->() const noexcept { return &target_; }
 
     private:
         Interface &target_;
         RunningUses &uses_;
+        bool counted_;
     };
 
-    Use use() const { return Use(*target_, uses_); }
+    [[gnu::always_inline]] Use use() const { return Use(*target_, uses_); }
 
 private:
     Interface *target_;

@@ -5,7 +5,7 @@
 // clone, which it keeps alive (DirectTarget); a lent container to the
 // container that a native caller lends to a Python method, and is cut off from
 // it when the call ends (LentTarget). `Target` says how an operation reaches
-// the target: `this->use()->operation(...)`, for the whole operation.
+// the target: `use()->operation(...)`, for the whole operation.
 
 #include <korvanel/korvanel.hpp>
 
@@ -28,17 +28,18 @@ class DirectTarget {
 public:
     explicit DirectTarget(Interface &target) noexcept : target_(&target) {}
 
-protected:
     Interface *use() const noexcept { return target_; }
 
 private:
     Interface *target_;
 };
 
+// Single inheritance only: native code casts plug-ins with dynamic_cast, which
+// a second base class makes slower.
 template <class Interface, class Target>
-class PluginForwarder : public Interface, public Target {
+class PluginForwarder : public Interface {
 public:
-    explicit PluginForwarder(Interface &target) noexcept : Target(target) {}
+    explicit PluginForwarder(Interface &target) noexcept : reach_(target) {}
 
     Korvanel::ParameterSpace get_parameter_space() override { return use()->get_parameter_space(); }
     std::vector<std::pair<std::string, std::string>> list_attributes() const override {
@@ -47,8 +48,16 @@ public:
     void set(const std::string &name, const Korvanel::Value &value) override { use()->set(name, value); }
     Korvanel::Value get(const std::string &name) override { return use()->get(name); }
 
+    // How the operations reach the target.
+    Target &reach() noexcept { return reach_; }
+    const Target &reach() const noexcept { return reach_; }
+
 protected:
-    using Target::use;
+    // The target for one whole operation.
+    [[gnu::always_inline]] decltype(auto) use() const { return reach_.use(); }
+
+private:
+    Target reach_;
 };
 
 template <class Interface, class Target>
