@@ -54,6 +54,10 @@ LentContainer::LentContainer(LentContainer &&other) noexcept
 
 LentContainer::~LentContainer() {
     if (!python_.is_valid() || std::holds_alternative<std::nullptr_t>(forwarder_)) return;
+    // Waits for operations that other threads run through it, with the
+    // interpreter lock released meanwhile: the caller of the Python method
+    // holds nothing that another thread could change by then (its result is
+    // converted already, its other arguments are objects of its own).
     if (auto *formula = std::get_if<LentFormula *>(&forwarder_))
         (*formula)->reach().detach();
     else
