@@ -491,7 +491,6 @@ out(written=written[0], data="whole" if data == whole else "earlier" if data == 
 """
 
 
-
 @pytest.mark.parametrize("stage,outcomes", [
     ("opening", [(ENDED, "cut")]),
     ("writing", [(ENDED, "cut")]),
