@@ -34,8 +34,8 @@ private:
     Interface *target_;
 };
 
-// Single inheritance only: native code casts plug-ins with dynamic_cast, which
-// a second base class makes slower.
+// `Target` is a member, not a second base class: native code casts plug-ins
+// with dynamic_cast, which a second base class makes slower.
 template <class Interface, class Target>
 class PluginForwarder : public Interface {
 public:
