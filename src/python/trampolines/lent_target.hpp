@@ -13,9 +13,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 namespace korvanel_python {
+
+namespace detail {
+// One per thread: its address tells a thread from the others without a call.
+inline thread_local char threadMark __attribute__((tls_model("initial-exec")));
+}  // namespace detail
 
 // The operations running through one stand-in on threads other than the
 // call's own: one atomic word, the count in its low bits and the cut-off in
@@ -29,14 +33,14 @@ namespace korvanel_python {
 class RunningUses {
 public:
     // Made on the thread of the call.
-    RunningUses() noexcept : callThread_(std::this_thread::get_id()) {}
+    RunningUses() noexcept : callThread_(&detail::threadMark) {}
 
     // Registers an operation that starts, and says whether it was counted;
     // throws the RuntimeError "An object lent to a Python method is used
     // after the call ended" once cut off.
     [[gnu::always_inline]] bool enter() {
         uint32_t state = state_.load(std::memory_order_relaxed);
-        if (std::this_thread::get_id() == callThread_) {
+        if (&detail::threadMark == callThread_) {
             if (state & kCutOff) throw_ended();
             return false;
         }
@@ -69,7 +73,7 @@ private:
     void wake() noexcept;
 
     static constexpr uint32_t kCutOff = uint32_t{1} << 31;
-    const std::thread::id callThread_;
+    const char *const callThread_;
     std::atomic<uint32_t> state_{0};
     std::mutex mutex_;
     std::condition_variable ended_;
