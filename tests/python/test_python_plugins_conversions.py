@@ -291,13 +291,15 @@ RACE_ACROSS_THE_END = """
 import threading, time
 from python_plugin_support import call, load_probe
 
-def race(holder, raced):
+def race(holder, raced, started):
+    started.set()
     deadline = time.monotonic() + 60
     while (result := outcome(holder.solve))[0] != "RuntimeError" and time.monotonic() < deadline:
         pass
     raced.append(result)
 
-def wait(holder):
+def wait(holder, started):
+    started.wait(30)
     if V["wait"] == "slow":  # until the slow container's operation runs
         deadline = time.monotonic() + 30
         while holder.get("slow_running") == 0 and time.monotonic() < deadline:
@@ -315,9 +317,10 @@ for use in V["uses"]:
             holder.set("target", container)
             holder.set("queue", [[[1, -2, 3]] * 100_000 if arg == "many" else arg for arg in use])
             holder.set("repeat", V["repeat"])
-            self.racer = threading.Thread(target=race, args=(holder, raced))
+            started = threading.Event()
+            self.racer = threading.Thread(target=race, args=(holder, raced, started))
             self.racer.start()
-            wait(holder)
+            wait(holder, started)
             return []
 
     decoder = Decoder()
