@@ -429,8 +429,8 @@ private:
     }
 
     // encode [constraint, container, context] (container "scratch",
-    // "scratch_formula" or "heap_formula", a CnfFormula on the heap: a
-    // native container made for the call): context
+    // "scratch_formula", "heap_formula", a CnfFormula on the heap, or "slow":
+    // a native container made for the call): context
     // "none" passes no state, "fresh" a new state of the probe, "kept" the
     // state the last encode returned. The result tells what came back:
     // "none", "same" (the state passed in) or "other"; the probe keeps it for
