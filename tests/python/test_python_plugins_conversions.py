@@ -251,6 +251,8 @@ NATIVE_USES = [["add_clause", [1]], ["max_var"], ["num_clauses"], ["add_lit", 0]
 # it knows, and a CnfFormula in memory it reuses or on the heap.
 LENT_KINDS = ["scratch", "scratch_formula", "heap_formula"]
 
+ENDED = ["RuntimeError", "An object lent to a Python method is used after the call ended"]
+
 
 @pytest.mark.parametrize("kind", LENT_KINDS)
 def test_a_lent_container_kept_by_native_code_fails_clearly_after_the_call(run_python, kind):
@@ -271,6 +273,79 @@ out(after=[outcome(lambda: holder.set("call", use)) for use in V["uses"]])
 """, kind=kind, uses=NATIVE_USES)
     assert r["after"] == [["RuntimeError", "An object lent to a Python method is used after the call ended"]] * len(
         NATIVE_USES)
+
+
+# Every operation of the object that stands in for a lent container, as the
+# probe calls it ("many" is 100,000 clauses).
+STAND_IN_USES = [["get_parameter_space"], ["list_attributes"], ["set", "x", 1], ["get", "x"], ["max_var"],
+                 ["set_minimum_var", 2], ["add_clause", [1, -2]], ["add_clauses", "many"], ["num_clauses"],
+                 ["clone"], ["add_lit", 1]]
+
+# A Python method hands the container it was lent to a second native object
+# and starts solves of that object on another thread, each running uses of the
+# container with the interpreter lock released. The method returns while one
+# runs (after `V["wait"]`), and the caller frees the container. A use either
+# completes (with its result or the container's own error) or raises the
+# RuntimeError, which ends the solves; none reads the container once it is gone.
+RACE_ACROSS_THE_END = """
+import threading, time
+from python_plugin_support import call, load_probe
+
+def race(holder, raced, started):
+    started.set()
+    deadline = time.monotonic() + 60
+    while (result := outcome(holder.solve))[0] != "RuntimeError" and time.monotonic() < deadline:
+        pass
+    raced.append(result)
+
+def wait(holder, started):
+    started.wait(30)
+    if V["wait"] == "slow":  # until the slow container's operation runs
+        deadline = time.monotonic() + 30
+        while holder.get("slow_running") == 0 and time.monotonic() < deadline:
+            time.sleep(0.001)
+    else:
+        time.sleep(V["wait"])
+
+outcomes = []
+for use in V["uses"]:
+    holder, raced = load_probe(), []
+
+    class Decoder(k.CnfToPbDecoder):
+        def decode(self, container, target_lits):
+            container.add_clauses([[1, -2, 3]] * V["count"])
+            holder.set("target", container)
+            holder.set("queue", [[[1, -2, 3]] * 100_000 if arg == "many" else arg for arg in use])
+            holder.set("repeat", V["repeat"])
+            started = threading.Event()
+            self.racer = threading.Thread(target=race, args=(holder, raced, started))
+            self.racer.start()
+            wait(holder, started)
+            return []
+
+    decoder = Decoder()
+    call(load_probe(), decoder, "decode", V["kind"], [1])
+    decoder.racer.join()
+    outcomes.append(raced[0])
+out(outcomes=outcomes, overlaps=load_probe().get("slow_overlaps"))
+"""
+
+
+@pytest.mark.parametrize("kind", LENT_KINDS)
+def test_a_use_running_when_the_call_ends_ends_before_the_container(run_python, plugin_env, kind):
+    """A formula of many clauses makes clone and add_clauses long. Its clause
+    list is given back to the system when freed (a fixed mmap threshold), so
+    that a read of it afterwards faults."""
+    env = dict(plugin_env, MALLOC_MMAP_THRESHOLD_=str(1 << 20))
+    r = run_python(RACE_ACROSS_THE_END, env=env, kind=kind, uses=STAND_IN_USES, count=300_000, repeat=100, wait=0.02)
+    assert r["outcomes"] == [ENDED] * len(STAND_IN_USES)
+
+
+def test_the_end_of_the_call_waits_for_a_running_use(run_python):
+    """Every operation of a container that takes a while runs across the end
+    of the call: it completes, and the container is destroyed after it."""
+    r = run_python(RACE_ACROSS_THE_END, kind="slow", uses=STAND_IN_USES, count=0, repeat=2, wait="slow")
+    assert r == dict(outcomes=[ENDED] * len(STAND_IN_USES), overlaps=0)
 
 
 def test_a_lent_native_formula_is_the_callers_formula_during_the_call(probe, tmp_path):
@@ -417,8 +492,6 @@ data = b"".join(received) if stage != "file" else open(path, "rb").read()
 out(written=written[0], data="whole" if data == whole else "earlier" if data == b"earlier\\n" else
     "cut" if whole.startswith(data) else "other", left=sorted(os.listdir(V["folder"])))
 """
-
-ENDED = ["RuntimeError", "An object lent to a Python method is used after the call ended"]
 
 
 @pytest.mark.parametrize("stage,outcomes", [

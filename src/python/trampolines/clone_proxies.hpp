@@ -35,10 +35,13 @@ private:
 // The proxy handed to a native caller of `clone` on a Python-implemented
 // plug-in of interface `Interface`.
 template <class Interface>
-class CloneProxy final : public detail::ForwarderOf<Interface>, public PythonCloneOwner {
+using CloneForwarder = detail::ForwarderOf<Interface, detail::DirectTarget<Interface>>;
+
+template <class Interface>
+class CloneProxy final : public CloneForwarder<Interface>, public PythonCloneOwner {
 public:
     CloneProxy(nanobind::object clone, Interface &target)
-        : detail::ForwarderOf<Interface>(target), PythonCloneOwner(std::move(clone)) {}
+        : CloneForwarder<Interface>(target), PythonCloneOwner(std::move(clone)) {}
 };
 
 // The Python result of a `clone` called from Python through the interface

@@ -1,6 +1,7 @@
 #include "python/trampolines/lent_container.hpp"
 
 #include "python/trampolines/lent_formula.hpp"
+#include "python/trampolines/lent_target.hpp"
 #include "python/trampolines/plugin_forwarders.hpp"
 #include "python/trampolines/retired_object.hpp"
 
@@ -14,7 +15,8 @@ namespace korvanel_python {
 
 namespace detail {
 
-class LentForwarder final : public ClauseContainerForwarder<Korvanel::ClauseContainer> {
+class LentForwarder final
+    : public ClauseContainerForwarder<Korvanel::ClauseContainer, LentTarget<Korvanel::ClauseContainer>> {
 public:
     using ClauseContainerForwarder::ClauseContainerForwarder;
 };
@@ -52,10 +54,14 @@ LentContainer::LentContainer(LentContainer &&other) noexcept
 
 LentContainer::~LentContainer() {
     if (!python_.is_valid() || std::holds_alternative<std::nullptr_t>(forwarder_)) return;
+    // Waits for operations that other threads run through it, with the
+    // interpreter lock released meanwhile: the caller of the Python method
+    // holds nothing that another thread could change by then (its result is
+    // converted already, its other arguments are objects of its own).
     if (auto *formula = std::get_if<LentFormula *>(&forwarder_))
-        (*formula)->detach();
+        (*formula)->reach().detach();
     else
-        std::get<detail::LentForwarder *>(forwarder_)->detach();
+        std::get<detail::LentForwarder *>(forwarder_)->reach().detach();
     // Kept by Python or by native code: the object stays, out of use.
     if (Py_REFCNT(python_.ptr()) > 1) retire(python_);
 }

@@ -16,7 +16,9 @@
 //   of the object, from every bound function given it, and from `__init__`;
 // - native code that was handed its native part (through `set`) gets the
 //   RuntimeError "An object lent to a Python method is used after the call
-//   ended" from every virtual operation;
+//   ended" from every virtual operation; one running on another thread when
+//   the call ends is waited for, with the interpreter lock released meanwhile
+//   (see LentTarget);
 // - a write of the formula that was running when the call ended stops with
 //   that RuntimeError where it takes the interpreter lock back, before it
 //   reads the formula again (see write_cnf).

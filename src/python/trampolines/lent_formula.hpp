@@ -7,6 +7,7 @@
 // them. So every binding that reads a formula's clauses asks `formula_shown`
 // for the formula that a Python `CnfFormula` stands for; native code cannot.
 
+#include "python/trampolines/lent_target.hpp"
 #include "python/trampolines/plugin_forwarders.hpp"
 
 #include <korvanel/cnf_formula.hpp>
@@ -15,7 +16,8 @@
 
 namespace korvanel_python {
 
-class LentFormula final : public detail::ClauseContainerForwarder<Korvanel::CnfFormula> {
+class LentFormula final
+    : public detail::ClauseContainerForwarder<Korvanel::CnfFormula, LentTarget<Korvanel::CnfFormula>> {
 public:
     using ClauseContainerForwarder::ClauseContainerForwarder;
 };
@@ -24,7 +26,7 @@ public:
 // otherwise the formula itself.
 inline const Korvanel::CnfFormula &formula_shown(const Korvanel::CnfFormula &formula) {
     if (typeid(formula) != typeid(LentFormula)) return formula;
-    return static_cast<const LentFormula &>(formula).target();
+    return static_cast<const LentFormula &>(formula).reach().target();
 }
 
 }  // namespace korvanel_python

@@ -14,6 +14,9 @@
 //   get("scratch_formula")       a new CnfFormula holding the clause [1], in
 //                                the memory of the scratch containers (see
 //                                below); it must be gone before the next one
+//   get("slow_running")          how many operations of slow containers run
+//   get("slow_overlaps")         how many slow containers were destroyed while
+//                                one of their operations ran (see below)
 // The operation "release" drops the target and the stored results (on the
 // thread that runs it). Results use plain values: an optional bool that is
 // empty is "none", TOP_WEIGHT is "top", an unsigned number beyond the signed
@@ -21,6 +24,8 @@
 // arguments, "special" is a special weight that is no member, and a name of
 // set/get given as a list of numbers is those bytes.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -165,12 +170,53 @@ Value scratch_formula() {
     return Value(std::move(formula));
 }
 
+// A container whose every operation takes kSlowOperation (the container
+// argument "slow", on the heap, alive for one encode or decode), so that an
+// operation can be running when its owner destroys it. The counts are global,
+// never members: they are read after the container is gone.
+constexpr auto kSlowOperation = std::chrono::milliseconds(200);
+std::atomic<int64_t> slowRunning{0};
+std::atomic<int64_t> slowOverlaps{0};
+
+// Counted as running from its start to its end, which lasts kSlowOperation.
+void slow_operation() {
+    ++slowRunning;
+    std::this_thread::sleep_for(kSlowOperation);
+    --slowRunning;
+}
+template <class T>
+T slowly(T result) {
+    slow_operation();
+    return result;
+}
+
+class SlowContainer : public ClauseContainer {
+public:
+    ~SlowContainer() override {
+        if (slowRunning > 0) ++slowOverlaps;
+    }
+    ParameterSpace get_parameter_space() override { return slowly(ParameterSpace()); }
+    std::vector<std::pair<std::string, std::string>> list_attributes() const override {
+        return slowly(std::vector<std::pair<std::string, std::string>>());
+    }
+    void set(const std::string&, const Value&) override { slow_operation(); }
+    Value get(const std::string& name) override { return slowly(Value(name)); }
+    uint64_t max_var() const override { return slowly(uint64_t{0}); }
+    void set_minimum_var(uint64_t) override { slow_operation(); }
+    void add_clause(const Clause&) override { slow_operation(); }
+    void add_clauses(const std::vector<Clause>&) override { slow_operation(); }
+    int32_t num_clauses() const override { return slowly(int32_t{0}); }
+    ClauseContainer* clone() override { return slowly<ClauseContainer*>(new SlowContainer()); }
+    void add_lit(int64_t) override { slow_operation(); }
+};
+
 template <class Call>
 auto with_container(const Value& container, Call&& call) {
     if (auto* text = std::get_if<std::string>(&container)) {
         if (*text == "scratch") return with_scratch<ScratchContainer>(call);
         if (*text == "scratch_formula") return with_scratch<CnfFormula>(call);
         if (*text == "heap_formula") return call(*std::make_unique<CnfFormula>());
+        if (*text == "slow") return call(*std::make_unique<SlowContainer>());
     }
     return call(*as<ClauseContainer>(container));
 }
@@ -192,6 +238,8 @@ public:
         if (name == "result") return result_;
         if (name == "results") return Value(results_);
         if (name == "scratch_formula") return scratch_formula();
+        if (name == "slow_running") return Value(slowRunning.load());
+        if (name == "slow_overlaps") return Value(slowOverlaps.load());
         return SatSolver::get(name);
     }
     std::optional<bool> solve(const std::vector<int64_t>&, const SolvingBudget&) override {
@@ -381,8 +429,8 @@ private:
     }
 
     // encode [constraint, container, context] (container "scratch",
-    // "scratch_formula" or "heap_formula", a CnfFormula on the heap: a
-    // native container made for the call): context
+    // "scratch_formula", "heap_formula", a CnfFormula on the heap, or "slow":
+    // a native container made for the call): context
     // "none" passes no state, "fresh" a new state of the probe, "kept" the
     // state the last encode returned. The result tells what came back:
     // "none", "same" (the state passed in) or "other"; the probe keeps it for
