@@ -27,6 +27,16 @@ def _files_folder(tmp_path):
     return str(folder)
 
 
+# A solver whose solve installs the interrupt watch's own signal handlers.
+_SOLVER = """
+class Solver(k.NonIncrSatSolver):
+    def max_var(self): return 0
+    def set_minimum_var(self, var): pass
+    def add_clause(self, clause): pass
+    def model(self): return []
+    def solve(self, assumptions, budget): return True
+"""
+
 _FIFO_HELPERS = """
 import os, signal, threading, time, zlib
 signal.alarm(20)
@@ -156,13 +166,8 @@ out(**results)
 def test_after_the_first_solve_ctrl_c_during_a_load_is_left_to_the_next_solve(run_python, tmp_path):
     r = run_python(
         _FIFO_HELPERS
+        + _SOLVER
         + """
-class Solver(k.NonIncrSatSolver):
-    def max_var(self): return 0
-    def set_minimum_var(self, var): pass
-    def add_clause(self, clause): pass
-    def model(self): return []
-    def solve(self, assumptions, budget): return True
 
 first = outcome(lambda: k.NonIncrSatSolver.solve(Solver()))  # installs the watch's own handlers
 path = fifo("late")
@@ -216,14 +221,9 @@ def test_a_readers_lock_never_makes_a_write_wait_after_a_solve(run_python):
         try:
             assert holder.stdout.readline() == "locked\n"
             r = run_python(
-                """
+                _SOLVER
+                + """
 import os, time
-class Solver(k.NonIncrSatSolver):
-    def max_var(self): return 0
-    def set_minimum_var(self, var): pass
-    def add_clause(self, clause): pass
-    def model(self): return []
-    def solve(self, assumptions, budget): return True
 
 os.setgroups([])
 os.setgid(V["writer"])
