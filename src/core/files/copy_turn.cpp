@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -18,13 +19,31 @@ using FileKey = std::pair<dev_t, ino_t>;
 
 // The files that writes of this process copy into now.
 struct CopiedFiles {
+    CopiedFiles() { ::pthread_atfork(holdAcrossFork, letGoInParent, letGoInChild); }
+
     std::mutex mutex;
     std::vector<FileKey> keys;
+
+private:
+    // A child has none of its parent's threads, so none of their copies: it
+    // starts with an empty table, which no other thread held at the fork.
+    static void holdAcrossFork();
+    static void letGoInParent();
+    static void letGoInChild();
 };
 
 CopiedFiles& copiedFiles() {
     static CopiedFiles files;
     return files;
+}
+
+void CopiedFiles::holdAcrossFork() { copiedFiles().mutex.lock(); }
+
+void CopiedFiles::letGoInParent() { copiedFiles().mutex.unlock(); }
+
+void CopiedFiles::letGoInChild() {
+    copiedFiles().keys.clear();
+    copiedFiles().mutex.unlock();
 }
 
 // The lock of a write's turn, or its release.

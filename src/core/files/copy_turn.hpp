@@ -12,7 +12,8 @@ namespace Korvanel::file_formats::detail {
 // this process waits for it through a table of the files being copied into;
 // a write of another process through the turn's lock: an open-file-description
 // write lock on exactly the last byte that a file offset can name, beyond any
-// content and never met by flock().
+// content and never met by flock(). A child forked amid a copy of its parent
+// starts with an empty table: it waits for that copy through its lock alone.
 //
 // Only a lock of that very shape is waited for. A write lock needs a
 // descriptor open for writing, so one who may only read the file cannot take

@@ -691,6 +691,32 @@ TEST(WriteWaitsForOthers, WhileAnotherWriteCopiesIntoTheFile) {
     EXPECT_EQ(contentOf(file, text), "the new content");
 }
 
+// A process forked while one of its threads copies into a file waits for
+// that copy alone: once it ends, the child's own write of the file goes on.
+TEST(WriteWaitsForOthers, InAForkedChildOnlyUntilTheParentsCopyEnds) {
+    TempDir top;
+    const fs::path file = top / "formula.cnf";
+    writeBytes(file, "the earlier content");
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::optional<Korvanel::file_formats::detail::CopyTurn> parentsCopy;
+    parentsCopy.emplace(fd, Korvanel::file_formats::detail::Wait{});
+    const Child child = startInChild([&]() -> std::string {
+        const int own = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        const InterruptingHooks interrupting(100);  // 5 s at the most
+        try {
+            const Korvanel::file_formats::detail::CopyTurn turn(own, {&interrupting});
+        } catch (const Interrupted&) {
+            return "still waiting once the parent's copy had ended";
+        }
+        return "its turn";
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    parentsCopy.reset();
+    EXPECT_EQ(awaitChild(child), "its turn");
+    ::close(fd);
+}
+
 // A lock on the file, of the calling process or of another one, is never
 // waited for, whichever kind it is; two writes of the process still take
 // turns then, so that one content comes out whole.
