@@ -15,6 +15,8 @@
 
 namespace Korvanel::file_formats::detail {
 
+void (*afterRoomReserved)(int to) = nullptr;
+
 namespace {
 
 constexpr off_t kKernelCopyBlock = off_t{1} << 30;
@@ -163,22 +165,34 @@ public:
     }
 
     // The earlier file as it was: its size, and its holes and everything
-    // beyond its end without room again. `error` fails the copy.
+    // beyond its end without room again. `error` fails the copy. Only room
+    // that still reads as a hole is given back, and the end only where the
+    // size is still the earlier one: bytes that another program wrote
+    // meanwhile stay.
     ContentCopy restore(int error) const {
         struct stat now {};
-        if (::fstat(fd_, &now) == 0 && now.st_size == size_ && now.st_blocks == blocks_) {
+        if (::fstat(fd_, &now) != 0) return {error, true};
+        if (now.st_size == size_ && now.st_blocks == blocks_) {
             return {error, true};  // nothing was reserved (or the file system took it back)
         }
         bool cutBack = true;
-        if (reservedEnd_ > size_) {
+        if (reservedEnd_ > size_ && now.st_size == size_) {
             // Also frees the blocks that a reservation kept beyond the end.
             cutBack = ::ftruncate(fd_, size_) == 0;
             giveBack(fd_, size_, reservedEnd_ - size_);
         }
-        const off_t block = holes_.empty() ? 0 : blockSizeOf(fd_);
+        if (holes_.empty()) return {error, cutBack};
+        const off_t block = blockSizeOf(fd_);
+        const Ranges stillHoles = holesOf(fd_, size_);
+        auto still = stillHoles.begin();
         for (const auto& [start, end] : holes_) {
-            // A hole that ends the file takes its last block along.
-            giveBack(fd_, start, (end == size_ ? roundUp(end, block) : end) - start);
+            for (; still != stillHoles.end() && still->first < end; ++still) {
+                const off_t from = std::max(start, still->first);
+                const off_t to = std::min(end, still->second);
+                // A hole that ends the file takes its last block along.
+                if (from < to) giveBack(fd_, from, (to == size_ ? roundUp(to, block) : to) - from);
+                if (still->second > end) break;
+            }
         }
         return {error, cutBack};
     }
@@ -243,6 +257,7 @@ ContentCopy copyContentInto(int from, int to) noexcept {
     try {
         EarlierFile earlier(to, target);
         int error = earlier.reserve(0, size);
+        if (afterRoomReserved != nullptr) afterRoomReserved(to);
         if (reservesNothing(error)) {
             error = checkFreeRoom(to, roomToAllocate(target, earlier.holes(), size, blockSizeOf(to)));
             if (error != 0) return {error, true};

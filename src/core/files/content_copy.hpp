@@ -25,6 +25,11 @@ struct ContentCopy {
 // error) leaves it part-written, which `earlierKept` then says.
 ContentCopy copyContentInto(int from, int to) noexcept;
 
+// Run by copyContentInto once it tried to reserve room in `to`, before
+// anything else: tests play another program writing the file there. Null
+// otherwise.
+extern void (*afterRoomReserved)(int to);
+
 // Where nothing can be reserved: whether the file system of `folder` has room
 // for a new file of `size` bytes (whole blocks, and those that map them),
 // quotas unseen; ENOSPC when it has not, else 0.

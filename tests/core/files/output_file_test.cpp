@@ -3,6 +3,7 @@
 // and works exactly where open(path, "w") would: each case is set up by root
 // and written by root or by an ordinary user, in a child process.
 
+#include "core/files/content_copy.hpp"
 #include "core/files/copy_turn.hpp"
 #include "core/files/file_attributes.hpp"
 #include "core/files/file_writer.hpp"
@@ -406,6 +407,7 @@ struct RoomCase {
     FileSystem fileSystem = FileSystem::Tmpfs;
     bool sparse = false;         // the earlier file holds data in its first and last 64 KiB only
     std::size_t freeBytes = 0;   // left free before the write (0: what the earlier file leaves)
+    bool writtenMeanwhile = false;  // another program writes into the hole once the write reserved room
 };
 
 void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.name; }
@@ -419,6 +421,18 @@ std::string clauses(std::size_t size, char tag) {
 }
 
 constexpr std::size_t kSparseData = 64 * 1024;
+
+// What another program writes into the hole of a sparse earlier file, and
+// the file it writes.
+const std::string kWrittenMeanwhile = "written meanwhile";
+std::string fileWrittenMeanwhile;
+
+void writeMeanwhile(int) {
+    const int fd = ::open(fileWrittenMeanwhile.c_str(), O_WRONLY | O_CLOEXEC);
+    [[maybe_unused]] const ssize_t written =
+        ::pwrite(fd, kWrittenMeanwhile.data(), kWrittenMeanwhile.size(), static_cast<off_t>(kSparseData));
+    ::close(fd);
+}
 
 // Where the hole of a sparse earlier file of `size` bytes ends.
 std::size_t sparseHoleEnd(std::size_t size) { return (size - kSparseData) / kSparseData * kSparseData; }
@@ -528,6 +542,11 @@ TEST_P(OnANearlyFullFileSystem, TheEarlierFileIsKeptUntilTheContentFits) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0) {
             return "cannot become the writer";
         }
+        if (c.writtenMeanwhile) {
+            fileWrittenMeanwhile = file.string();
+            Korvanel::file_formats::detail::afterRoomReserved = writeMeanwhile;
+            earlier.replace(kSparseData, kWrittenMeanwhile.size(), kWrittenMeanwhile);
+        }
         std::string result = "written";
         try {
             FileWriter writer(file, CompressionFormat::NONE);
@@ -545,11 +564,14 @@ TEST_P(OnANearlyFullFileSystem, TheEarlierFileIsKeptUntilTheContentFits) {
         for (const std::string& name : entries(folder)) names += " " + name;
         if (result == "written") return result + " | " + held + " |" + names;
         const auto roomAfter = freeRoom(small).first;
-        std::string room = roomAfter + block >= roomBefore && roomAfter <= roomBefore + block
+        // Within a block: ext4 may keep a block that maps the file's extents.
+        // What another program wrote meanwhile takes a block of its own, and
+        // on ext4 one more that maps it.
+        const auto slack = c.writtenMeanwhile ? 3 * block : block;
+        std::string room = roomAfter + slack >= roomBefore && roomAfter <= roomBefore + slack
                                ? "room as before"
                                : "free room " + std::to_string(roomBefore) + " -> " + std::to_string(roomAfter);
-        // Within a block too: ext4 may keep a block that maps the file's extents.
-        if (std::abs(blocksOf(file) - blocksBefore) > static_cast<blkcnt_t>(block / 512)) {
+        if (std::abs(blocksOf(file) - blocksBefore) > static_cast<blkcnt_t>(slack / 512)) {
             room += ", the earlier file's blocks " + std::to_string(blocksBefore) + " -> " +
                     std::to_string(blocksOf(file));
         }
@@ -596,6 +618,12 @@ const RoomCase kRoomCases[] = {
      kKeptForLackOfRoom, FileSystem::Ext2, true, 1300 * 1000},
     {"SparseFileStagedBesideDoesNotFitOnExt4", "4m", 0777, false, kOther, 2400 * 1000, 1200 * 1000,
      kKeptForLackOfRoom, FileSystem::Ext4, true, 1300 * 1000},
+    // Room is given back only where the holes still read as holes: what
+    // another program wrote into one meanwhile stays.
+    {"SparseFileWrittenMeanwhileDoesNotFit", "2224k", 0777, false, kOther, 1024 * 1024, 1200 * 1024,
+     kKeptForLackOfRoom, FileSystem::Tmpfs, true, 0, true},
+    {"SparseFileWrittenMeanwhileDoesNotFitOnExt4", "4m", 0777, false, kOther, 2400 * 1000, 1200 * 1000,
+     kKeptForLackOfRoom, FileSystem::Ext4, true, 1300 * 1000, true},
     {"SparseFileFromTheTemporaryFolderFitsOnExt2", "4m", 0755, false, kOther, 2400 * 1000, 1200 * 1000,
      "written | the new content | formula.cnf", FileSystem::Ext2, true, 1300 * 1000},
     {"SparseFileFromTheTemporaryFolderFitsOnExt4", "4m", 0755, false, kOther, 2400 * 1000, 1200 * 1000,
