@@ -16,7 +16,7 @@ void park_exiting_thread() noexcept {
 }
 
 InterpreterLock::InterpreterLock() noexcept {
-    if (_PyThreadState_UncheckedGet() != nullptr) return;
+    if (thread_holds_lock()) return;
     if (!nanobind::is_alive()) {
         held_ = false;
         return;

@@ -22,6 +22,9 @@ namespace korvanel_python {
 // Blocks the calling thread for the rest of the process.
 [[noreturn]] void park_exiting_thread() noexcept;
 
+// Whether the calling thread holds the interpreter lock.
+inline bool thread_holds_lock() noexcept { return _PyThreadState_UncheckedGet() != nullptr; }
+
 // Runs `enter`, which takes the interpreter lock or runs Python code; if the
 // interpreter ends the thread meanwhile, parks it instead.
 template <class Enter>

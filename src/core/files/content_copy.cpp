@@ -183,7 +183,12 @@ public:
         }
         if (holes_.empty()) return {error, cutBack};
         const off_t block = blockSizeOf(fd_);
-        const Ranges stillHoles = holesOf(fd_, size_);
+        Ranges stillHoles;
+        try {
+            stillHoles = holesOf(fd_, size_);
+        } catch (const std::bad_alloc&) {
+            return {error, cutBack};  // the bytes are kept; the holes' room is not given back
+        }
         auto still = stillHoles.begin();
         for (const auto& [start, end] : holes_) {
             for (; still != stillHoles.end() && still->first < end; ++still) {

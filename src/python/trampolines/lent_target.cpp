@@ -22,7 +22,7 @@ void RunningUses::cut_off() noexcept {
         std::unique_lock<std::mutex> lock(mutex_);
         ended_.wait(lock, [this] { return allEnded_; });
     };
-    if (_PyThreadState_UncheckedGet() == nullptr) return wait();
+    if (!thread_holds_lock()) return wait();
     InterpreterUnlocked unlocked;
     wait();
 }

@@ -11,8 +11,6 @@ namespace {
 // The innermost call on this thread that is running its Python method.
 thread_local const OverrideCall *innermost = nullptr;
 
-bool thread_holds_lock() noexcept { return _PyThreadState_UncheckedGet() != nullptr; }
-
 }  // namespace
 
 OverrideCall::OverrideCall(PyObject *self, PythonOperation &operation, bool required)
