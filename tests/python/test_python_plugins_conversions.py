@@ -353,7 +353,7 @@ def test_the_end_of_the_call_waits_for_a_running_use(run_python):
 # operation runs, the method does `V["then"]` and returns. The end of the call
 # waits for the operation, and the solve's second one fails.
 SLOW_USE_ACROSS_THE_END = """
-import json, os, signal, threading, time, warnings
+import json, os, signal, sys, threading, time, warnings
 from python_plugin_support import call, fixture_path, load_probe
 
 warnings.simplefilter("ignore", DeprecationWarning)  # a fork amid threads
@@ -388,6 +388,9 @@ class Decoder(k.CnfToPbDecoder):
             def use():
                 time.sleep(0.05)
                 seen.append(outcome(lambda: container.max_var()))
+            # This thread keeps the interpreter lock until the end of the call
+            # lets it go to wait.
+            sys.setswitchinterval(1000)
             self.user = threading.Thread(target=use)
             self.user.start()
         return []
