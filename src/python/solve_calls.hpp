@@ -13,13 +13,18 @@
 #include <nanobind/stl/optional.h>
 #include <nanobind/stl/vector.h>
 
+#include <cxxabi.h>
+
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 namespace korvanel_python {
 
-// Raises the Python exception for a signal that ended a solve, if any.
-void raise_for_signal(Korvanel::Core::signals::SignalOutcome outcome);
+// Raises the Python exception for a signal that ended a solve, if any, with
+// the solve's own failure, if any, as its context; without a signal, throws
+// that failure unchanged.
+void raise_for_signal(Korvanel::Core::signals::SignalOutcome outcome, const std::exception_ptr &failure = nullptr);
 
 template <class Solver>
 auto watched_solve(Solver &solver, const std::vector<int64_t> &assumptions,
@@ -28,22 +33,25 @@ auto watched_solve(Solver &solver, const std::vector<int64_t> &assumptions,
     using Answer = decltype(solver.solve(assumptions, budget));
     Answer answer{};
     signals::SignalOutcome outcome;
+    std::exception_ptr failure;  // released with the lock held
     {
         InterpreterUnlocked unlocked;
         WatchedInterrupt<Solver> watched(solver);
         signals::watchForInterrupt(watched);
         try {
             answer = solver.solve(assumptions, budget);
-        } catch (...) {
-            // A signal of this call must not end a later, unrelated solve.
+        } catch (abi::__forced_unwind &) {
             signals::stopWatchingForInterrupt();
-            signals::takeReceivedSignal();
             throw;
+        } catch (...) {
+            // A signal of this call still reaches its caller, and it alone:
+            // it must not end a later, unrelated solve.
+            failure = std::current_exception();
         }
         signals::stopWatchingForInterrupt();
         outcome = signals::takeReceivedSignal();
     }
-    raise_for_signal(outcome);
+    raise_for_signal(outcome, failure);
     return answer;
 }
 

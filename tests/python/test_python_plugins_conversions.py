@@ -348,6 +348,95 @@ def test_the_end_of_the_call_waits_for_a_running_use(run_python):
     assert r == dict(outcomes=[ENDED] * len(STAND_IN_USES), overlaps=0)
 
 
+# A Python method hands the slow container it was lent to a second plug-in,
+# whose solve runs an operation of it (twice) on another thread; once that
+# operation runs, the method does `V["then"]` and returns. The end of the call
+# waits for the operation, and the solve's second one fails.
+SLOW_USE_ACROSS_THE_END = """
+import json, os, signal, sys, threading, time, warnings
+from python_plugin_support import call, fixture_path, load_probe
+
+warnings.simplefilter("ignore", DeprecationWarning)  # a fork amid threads
+holder = load_probe()
+raced, seen = [], []
+
+def race():
+    try:
+        raced.append(["ok", holder.solve()])
+    except BaseException as error:
+        context = error.__context__
+        raced.append([type(error).__name__, str(error)] + ([type(context).__name__, str(context)] if context else []))
+
+class Decoder(k.CnfToPbDecoder):
+    def decode(self, container, target_lits):
+        holder.set("target", container)
+        holder.set("queue", ["max_var"])
+        holder.set("repeat", 2)
+        self.racer = threading.Thread(target=race)
+        self.racer.start()
+        deadline = time.monotonic() + 30
+        while holder.get("slow_running") == 0 and time.monotonic() < deadline:
+            time.sleep(0.001)
+        if V["then"] == "fork":
+            self.results = os.pipe()
+            self.child = os.fork()
+            if self.child == 0:
+                signal.alarm(20)  # ends a child that hangs
+        elif V["then"] == "sigint":
+            os.kill(os.getpid(), signal.SIGINT)
+        elif V["then"] == "use from python":
+            def use():
+                time.sleep(0.05)
+                seen.append(outcome(lambda: container.max_var()))
+            # This thread keeps the interpreter lock until the end of the call
+            # lets it go to wait.
+            sys.setswitchinterval(1000)
+            self.user = threading.Thread(target=use)
+            self.user.start()
+        return []
+
+decoder = Decoder()
+call(load_probe(), decoder, "decode", "slow", [1])
+if V["then"] == "fork":
+    reader, writer = decoder.results
+    if decoder.child == 0:
+        solver = k.SatSolver.dynamic_load(fixture_path("fixture_cadical.so"))
+        solver.add_clause([1])
+        child = [outcome(lambda: holder.set("call", ["max_var"])), outcome(solver.solve)]
+        os.write(writer, json.dumps(child).encode())
+        os._exit(0)
+    os.close(writer)
+    deadline = time.monotonic() + 30
+    while os.waitpid(decoder.child, os.WNOHANG) == (0, 0):
+        if time.monotonic() > deadline:
+            os.kill(decoder.child, signal.SIGKILL)
+            os.waitpid(decoder.child, 0)
+            break
+        time.sleep(0.01)
+    seen.append(json.loads(os.read(reader, 4096) or "null"))
+elif V["then"] == "use from python":
+    decoder.user.join()
+decoder.racer.join()
+out(raced=raced[0], seen=seen, next=outcome(load_probe().solve), overlaps=load_probe().get("slow_overlaps"))
+"""
+
+
+@pytest.mark.parametrize("then,seen,raced", [
+    # In the child the operation's thread is gone: the call ends at once, and
+    # the child goes on as after any call.
+    ("fork", [[ENDED, ["ok", True]]], ENDED),
+    # The solve ends with the signal, the error as its context.
+    ("sigint", [], ["KeyboardInterrupt", "Interrupted"] + ENDED),
+    # Python code gets what it gets after the call, also while the end waits.
+    ("use from python", [["TypeError", None]], ENDED),
+])
+def test_the_end_of_a_call_that_waits_for_a_running_use(run_python, then, seen, raced):
+    r = run_python(SLOW_USE_ACROSS_THE_END, then=then, timeout=60)
+    if then == "use from python":
+        r["seen"][0][1] = None  # the binding layer's text
+    assert r == dict(raced=raced, seen=seen, next=["ok", True], overlaps=0)
+
+
 def test_a_lent_native_formula_is_the_callers_formula_during_the_call(probe, tmp_path):
     holder = load_probe()
     seen = {}

@@ -145,33 +145,57 @@ out(result=outcome(lambda: solver.solve(budget=k.SolvingBudget(cpu_time_seconds=
     assert result["stderr"].count("'interrupt' method not implemented") == 1
 
 
-def test_failing_solve_drops_its_signal(run_python, good):
+@pytest.mark.parametrize("failing,signal_names", [
+    ("python solve", ["SIGINT"]),
+    ("python solve", ["SIGTERM"]),
+    ("python add_clause", ["SIGINT"]),  # run by a plug-in's solve, after a first solve
+    ("python solve", ["SIGINT", "SIGINT"]),  # the second is kept for the next solve
+])
+def test_a_solve_that_fails_still_raises_its_signal(run_python, good, failing, signal_names):
+    """The signals arrive while Python code runs within the solve, which then
+    raises ValueError."""
     result = run_python(
         _SETUP + """
-class FailingSolver(k.NonIncrSatSolver):
+def fail(what):
+    for name in V["signals"]:
+        os.kill(os.getpid(), getattr(signal, name))
+    raise ValueError(what + " failed")
+
+class Failing(k.NonIncrSatSolver):
     def max_var(self):
         return 0
     def set_minimum_var(self, var):
         pass
     def add_clause(self, clause):
-        pass
+        fail("add_clause")
     def model(self):
         return []
     def solve(self, assumptions, budget):
-        time.sleep(0.8)
-        raise ValueError("solver failed")
+        fail("solve")
 
-failing = FailingSolver()
-send_later(signal.SIGINT, 0.2)
-failed = outcome(lambda: k.NonIncrSatSolver.solve(failing))
+def raised(solve):
+    try:
+        solve()
+    except BaseException as error:
+        context = error.__context__
+        return [type(error).__name__, str(error), type(context).__name__, str(context)]
+
+if V["failing"] == "python solve":
+    failed = raised(lambda: k.NonIncrSatSolver.solve(Failing()))
+else:
+    probe = k.SatSolver.dynamic_load(G + "fixture_probe.so")
+    probe.solve()
+    probe.set("target", Failing())
+    probe.set("queue", ["add_clause", [1]])
+    failed = raised(probe.solve)
 solver = k.SatSolver.dynamic_load(G + "fixture_cadical.so")
-out(failed=failed, next=outcome(solver.solve))
+out(failed=failed, later=[outcome(solver.solve) for _ in V["signals"]])
 """,
-        good=str(good),
-        stderr=True,
+        good=str(good), failing=failing, signals=signal_names,
     )
-    assert result["failed"] == ["ValueError", "solver failed"]
-    assert result["next"] == ["ok", True]
+    what = failing.split()[1]
+    assert result["failed"] == _RAISED[signal_names[0]] + ["ValueError", f"{what} failed"]
+    assert result["later"] == [_RAISED[name] for name in signal_names[1:]] + [["ok", True]]
 
 
 def test_two_threads_solve_while_python_runs(run_python, good):

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
@@ -49,22 +50,56 @@ void report(const char* message) {
 // Closed on exec: child processes never inherit the watch's descriptors.
 bool makePipe(int ends[2], int flags) { return pipe2(ends, O_CLOEXEC | flags) == 0; }
 
+// The signal pipe and the wake pipe; false, with nothing left open, when
+// either cannot be made.
+bool makePipes(int signalEnds[2], int wakeEnds[2]) {
+    if (!makePipe(signalEnds, 0)) return false;
+    if (!makePipe(wakeEnds, O_NONBLOCK)) {
+        close(signalEnds[0]);
+        close(signalEnds[1]);
+        return false;
+    }
+    fcntl(signalEnds[1], F_SETFL, fcntl(signalEnds[1], F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+// Puts `fresh` in the place of the descriptor `number`, which stays valid
+// throughout: the handler may write to it at any moment.
+void replaceDescriptor(int fresh, int number) {
+    dup3(fresh, number, O_CLOEXEC);
+    close(fresh);
+}
+
+// A forked child has none of its parent's threads: its watch starts idle,
+// without a watcher to wake or join, with a lock that no thread holds, and
+// with pipes of its own, so that neither process reads the other's signals
+// and wake-ups. What its parent recorded stays with the parent.
+void startIdleInChild() {
+    new (&watchMutex()) std::mutex;
+    new (&watcherThread()) std::thread;
+    watching.store(false);
+    lastSignal.store(0);
+    int signalEnds[2];
+    int wakeEnds[2];
+    if (!makePipes(signalEnds, wakeEnds)) return;  // out of descriptors: shared pipes
+    replaceDescriptor(signalEnds[0], signalReadEnd);
+    replaceDescriptor(signalEnds[1], signalWriteEnd.load());
+    replaceDescriptor(wakeEnds[0], wakeReadEnd);
+    replaceDescriptor(wakeEnds[1], wakeWriteEnd);
+}
+
 // Creates the pipes and installs the handlers once; holds the watch mutex.
 void setUpOnce() {
     if (signalReadEnd != -1) return;
     int signalEnds[2];
     int wakeEnds[2];
-    if (!makePipe(signalEnds, 0)) throw std::runtime_error("pipe() failed.");
-    if (!makePipe(wakeEnds, O_NONBLOCK)) {
-        close(signalEnds[0]);
-        close(signalEnds[1]);
-        throw std::runtime_error("pipe() failed.");
-    }
-    fcntl(signalEnds[1], F_SETFL, fcntl(signalEnds[1], F_GETFL) | O_NONBLOCK);
+    if (!makePipes(signalEnds, wakeEnds)) throw std::runtime_error("pipe() failed.");
     signalReadEnd = signalEnds[0];
     wakeReadEnd = wakeEnds[0];
     wakeWriteEnd = wakeEnds[1];
     signalWriteEnd.store(signalEnds[1]);
+    watcherThread();  // made before a child can need it
+    pthread_atfork(nullptr, nullptr, startIdleInChild);
 
     struct sigaction action {};
     action.sa_handler = relaySignal;

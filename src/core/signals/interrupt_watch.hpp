@@ -21,7 +21,8 @@ void startWatch(InterruptFunction interrupt, void* solver);
 // arrives. The first call creates the signal pipe and installs the handlers,
 // which stay for the rest of the process. While another solve is watched, the
 // call starts nothing. Throws std::runtime_error "pipe() failed." or the
-// standard thread-creation error; the watch then stays idle.
+// standard thread-creation error; the watch then stays idle. A child forked
+// at any moment starts with an idle watch and pipes of its own.
 template <class T>
 void watchForInterrupt(T& solver) {
     detail::startWatch([](void* watched) { static_cast<T*>(watched)->interrupt(); }, &solver);

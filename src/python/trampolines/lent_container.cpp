@@ -54,16 +54,21 @@ LentContainer::LentContainer(LentContainer &&other) noexcept
 
 LentContainer::~LentContainer() {
     if (!python_.is_valid() || std::holds_alternative<std::nullptr_t>(forwarder_)) return;
-    // Waits for operations that other threads run through it, with the
-    // interpreter lock released meanwhile: the caller of the Python method
-    // holds nothing that another thread could change by then (its result is
-    // converted already, its other arguments are objects of its own).
+    auto end = [this](auto &target) {
+        target.detach();
+        // Kept by Python or by native code: the object stays, out of use from
+        // now on, also for Python code that runs during the wait below.
+        if (Py_REFCNT(python_.ptr()) > 1) retire(python_);
+        // Waits for operations that other threads run through it, with the
+        // interpreter lock released meanwhile: the caller of the Python method
+        // holds nothing that another thread could change by then (its result
+        // is converted already, its other arguments are objects of its own).
+        target.await_detached();
+    };
     if (auto *formula = std::get_if<LentFormula *>(&forwarder_))
-        (*formula)->reach().detach();
+        end((*formula)->reach());
     else
-        std::get<detail::LentForwarder *>(forwarder_)->reach().detach();
-    // Kept by Python or by native code: the object stays, out of use.
-    if (Py_REFCNT(python_.ptr()) > 1) retire(python_);
+        end(std::get<detail::LentForwarder *>(forwarder_)->reach());
 }
 
 }  // namespace korvanel_python

@@ -5,9 +5,9 @@
 // kept the stand-in may be running one of its operations on another thread
 // at that moment, with the interpreter lock released. So every operation
 // reaches the target through a Use, which counts it for as long as it runs,
-// and the end of the call (cut_off) refuses every later use and waits until
-// the running ones have ended: the target is never read or written once its
-// owner may free it.
+// and the end of the call refuses every later use (cut_off) and waits until
+// the running ones have ended (await_ended): the target is never read or
+// written once its owner may free it.
 
 #include <atomic>
 #include <condition_variable>
@@ -30,10 +30,18 @@ inline thread_local char threadMark __attribute__((tls_model("initial-exec")));
 // call does, and one that starts later finds the cut-off that this thread
 // made itself. The module is built for size: the paths of every operation
 // are inlined by force.
+//
+// A child that the call's thread forks has that thread alone, so none of the
+// operations counted: there the count starts again at zero. For that, every
+// thread lists its calls that are not cut off yet. Nobody locks mutex_ before
+// the cut-off, so no other thread held it at the fork.
 class RunningUses {
 public:
     // Made on the thread of the call.
-    RunningUses() noexcept : callThread_(&detail::threadMark) {}
+    RunningUses() noexcept : callThread_(&detail::threadMark) { list(); }
+    RunningUses(const RunningUses &) = delete;
+    RunningUses &operator=(const RunningUses &) = delete;
+    ~RunningUses() { unlist(); }
 
     // Registers an operation that starts, and says whether it was counted;
     // throws the RuntimeError "An object lent to a Python method is used
@@ -61,16 +69,25 @@ public:
         if (state_.load() & kCutOff) throw_ended();
     }
 
-    // Refuses every later operation, then waits until the running ones have
-    // ended, with the interpreter lock released meanwhile if the calling
-    // thread holds it: an operation of the target may need it to end (one
-    // that calls into Python), and otherwise runs on without waiting for
-    // anything this thread holds.
+    // Refuses every later operation; on the thread of the call.
     void cut_off() noexcept;
+
+    // After cut_off: waits until the running operations have ended, with the
+    // interpreter lock released meanwhile if the calling thread holds it: an
+    // operation of the target may need it to end (one that calls into
+    // Python), and otherwise runs on without waiting for anything this
+    // thread holds.
+    void await_ended() noexcept;
 
 private:
     [[noreturn]] static void throw_ended();
     void wake() noexcept;
+
+    // The calling thread's list of calls that are not cut off yet.
+    void list() noexcept;
+    void unlist() noexcept;
+    static void forget_other_threads() noexcept;
+    static thread_local RunningUses *innermostListed_;
 
     static constexpr uint32_t kCutOff = uint32_t{1} << 31;
     const char *const callThread_;
@@ -78,6 +95,10 @@ private:
     std::mutex mutex_;
     std::condition_variable ended_;
     bool allEnded_ = false;
+    bool wakeDue_ = false;  // operations ran at the cut-off
+    bool listed_ = false;
+    RunningUses *outer_ = nullptr;  // listed before this one
+    RunningUses *inner_ = nullptr;  // listed after this one
 };
 
 template <class Interface>
@@ -85,9 +106,11 @@ class LentTarget {
 public:
     explicit LentTarget(Interface &target) noexcept : target_(&target) {}
 
-    // From now on every operation throws instead of reaching the target;
-    // returns once none is running.
+    // From now on every operation throws instead of reaching the target.
     void detach() noexcept { uses_.cut_off(); }
+
+    // After detach: returns once no operation runs.
+    void await_detached() noexcept { uses_.await_ended(); }
 
     // The target for a read that the interpreter lock guards instead of a Use
     // (the end of the call holds that lock until it cuts off); throws once

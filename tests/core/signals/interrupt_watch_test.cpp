@@ -273,6 +273,44 @@ TEST(InterruptWatch, OverlappingCallsShareTheWatcherOfTheFirst) {
     });
 }
 
+TEST(InterruptWatch, AChildForkedAmidAWatchHasAWatchOfItsOwn) {
+    // At the fork the parent's watcher waits for a signal, or it is inside a
+    // slow interrupt() while another thread's stop holds the watch to join it.
+    for (const bool handling : {false, true}) {
+        RunInChild([handling] {
+            FakeSolver parentSolver;
+            parentSolver.delay = 300ms;
+            watchForInterrupt(parentSolver);
+            std::thread stopper;
+            if (handling) {
+                SendToProcess(SIGINT);
+                std::this_thread::sleep_for(50ms);
+                stopper = std::thread(stopWatchingForInterrupt);
+                std::this_thread::sleep_for(50ms);
+            }
+            RunInChild([] {
+                FakeSolver childSolver;
+                EXPECT_EQ(WatchedSolve(childSolver, [&] {
+                              SendToProcess(SIGINT);
+                              EXPECT_TRUE(childSolver.awaitCalls(1));
+                          }),
+                          SignalOutcome::INTERRUPTED);
+            }, 20s);
+            if (handling) {
+                stopper.join();
+            } else {
+                // Neither the child's signal nor its stop reached this watcher.
+                EXPECT_EQ(parentSolver.callCount(), 0);
+                SendToProcess(SIGINT);
+                EXPECT_TRUE(parentSolver.awaitCalls(1));
+                stopWatchingForInterrupt();
+            }
+            EXPECT_EQ(takeReceivedSignal(), SignalOutcome::INTERRUPTED);
+            EXPECT_EQ(parentSolver.callCount(), 1);
+        });
+    }
+}
+
 TEST(InterruptWatch, OverlappingSolvesInSeveralThreadsNeitherHangNorCrash) {
     RunInChild([] {
         std::atomic<bool> done{false};
