@@ -59,7 +59,8 @@ public:
             case Kind::LONG_LITERAL: return builder_.literal(tree_.literalOf(node), 0);
             case Kind::MINUSES: {
                 Node const operand = tree_.operand(node);
-                if (tree_.isSignedLiteral(operand)) return builder_.literal(tree_.literalOf(operand), tree_.count(node));
+                if (tree_.isSignedLiteral(operand))
+                    return builder_.literal(tree_.literalOf(operand), tree_.count(node));
                 return prefixed(integer(operand), tree_.count(node),
                                 [this](Integer value) { return builder_.minus(std::move(value)); });
             }

@@ -63,7 +63,8 @@ IntegerExpression makeSignedLiteral(std::uint32_t value, std::uint32_t minuses) 
     } else {
         refuseLiteral(std::to_string(value), negative);
     }
-    for (; minuses != 0; --minuses) made = UnaryIntegerOperation::create(UnaryIntegerOperation::Type::MINUS, std::move(made));
+    for (; minuses != 0; --minuses)
+        made = UnaryIntegerOperation::create(UnaryIntegerOperation::Type::MINUS, std::move(made));
     return made;
 }
 

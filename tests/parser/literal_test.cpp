@@ -142,9 +142,10 @@ TEST(ParserLiterals, EveryLiteralBeyondTheRangeIsRefusedByName) {
         std::string before;
         std::string after;
     };
-    const std::vector<Position> positions = {{true, "", ""},        {true, "x + ", ""},      {true, "2 * ", " + x"},
-                                             {false, "x <= ", ""}, {false, "", " > x"},    {false, "(", " * x == 0) | y"},
-                                             {false, "y & (x + ", " >= 1)"}};
+    const std::vector<Position> positions = {
+        {true, "", ""},          {true, "x + ", ""},      {true, "2 * ", " + x"},
+        {false, "x <= ", ""},    {false, "", " > x"},     {false, "(", " * x == 0) | y"},
+        {false, "y & (x + ", " >= 1)"}};
     for (const std::string& literal : literals) {
         for (int minuses = 0; minuses <= 3; ++minuses) {
             for (const Position& position : positions) {
