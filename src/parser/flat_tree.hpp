@@ -26,19 +26,29 @@ public:
         NEGATIONS,      // `count` times '~' over `operand`
         CHAIN,          // Boolean chain `code` over `operands`
         COMPARISON,     // `code` of `lhs` and `rhs`
-        LITERAL,        // unsigned `value`
+        LITERAL,        // unsigned 32-bit `value`
+        LONG_LITERAL,   // decimal `digits` beyond 32 bits unsigned
         MINUSES,        // `count` times unary '-' over `operand`
         INTEGER_CHAIN,  // integer chain `code` over `operands`
         BOOLEAN_TERM,   // the Boolean `operand` as an integer term
     };
 
-    explicit FlatTree(std::string_view text) : names_(text) {}
+    // What a literal reads: its value where it fits 32 bits unsigned, else
+    // its digits, without leading zeros.
+    struct Literal {
+        std::uint32_t value = 0;
+        std::string_view digits;  // empty where `value` holds
+    };
+
+    explicit FlatTree(std::string_view text) : text_(text), names_(text) {}
 
     Node variable(std::size_t offset, std::size_t length);
     Node negations(std::uint32_t count, Node operand) { return add(Kind::NEGATIONS, 0, operand.index, count); }
     Node minuses(std::uint32_t count, Node operand) { return add(Kind::MINUSES, 0, operand.index, count); }
     Node booleanTerm(Node operand) { return add(Kind::BOOLEAN_TERM, 0, operand.index, 0); }
-    Node literal(std::uint32_t value) { return add(Kind::LITERAL, 0, value, 0); }
+    // The decimal digits at [offset, offset + length) of the text, signed by
+    // the run of unary minus right before them where `signed_by_minuses`.
+    Node literal(std::size_t offset, std::size_t length, bool signed_by_minuses);
     Node comparison(std::int32_t code, Node lhs, Node rhs) { return add(Kind::COMPARISON, code, lhs.index, rhs.index); }
 
     // A chain of `kind` (CHAIN or INTEGER_CHAIN): `first`, then `rest`.
@@ -60,7 +70,14 @@ public:
     std::string_view name(Node node) const { return names_.name(nameId(node)); }
     // Variables are numbered from 0 to nameCount() - 1.
     std::size_t nameCount() const { return names_.size(); }
-    std::uint32_t value(Node node) const { return items_[node.index].a; }
+    // LITERAL and LONG_LITERAL
+    Literal literalOf(Node node) const;
+    // A literal read right after a run of unary minus (the operand of that
+    // run's MINUSES node).
+    bool isSignedLiteral(Node node) const {
+        Item const& item = items_[node.index];
+        return (item.kind == Kind::LITERAL || item.kind == Kind::LONG_LITERAL) && item.code != 0;
+    }
     // NEGATIONS, MINUSES and BOOLEAN_TERM
     Node operand(Node node) const { return {items_[node.index].a}; }
     std::uint32_t count(Node node) const { return items_[node.index].b; }
@@ -82,6 +99,7 @@ private:
     // `size` if it fits a 32-bit index; else throws std::runtime_error.
     static std::size_t checkedIndex(std::size_t size);
 
+    std::string_view text_;
     NameTable names_;
     std::vector<Item> items_;
     std::vector<Node> operands_;

@@ -76,7 +76,10 @@ public:
     Boolean comparison(std::int32_t code, Integer lhs, Integer rhs) {
         return makeComparison(code, std::move(lhs), std::move(rhs));
     }
-    Integer literal(std::uint32_t value) { return makeLiteral(value); }
+    Integer literal(const FlatTree::Literal& literal, std::uint32_t minuses) {
+        if (!literal.digits.empty()) refuseLiteral(literal.digits, minuses % 2 != 0);
+        return makeSignedLiteral(literal.value, minuses);
+    }
     Integer minus(Integer operand) {
         return UnaryIntegerOperation::create(UnaryIntegerOperation::Type::MINUS, std::move(operand));
     }

@@ -5,6 +5,7 @@
 
 #include "parser/flat_tree_conversion.hpp"
 #include "parser/flat_tree_walk.hpp"
+#include "parser/node_factory.hpp"
 
 namespace parser {
 
@@ -43,7 +44,14 @@ public:
     Boolean comparison(std::int32_t code, Integer lhs, Integer rhs) {
         return forward<bast::PseudoBooleanOperation>(code, std::move(lhs), std::move(rhs));
     }
-    Integer literal(std::uint32_t value) { return static_cast<unsigned int>(value); }
+    // A literal beyond 32 bits unsigned has no syntax tree: it is refused
+    // as the conversion refuses it.
+    Integer literal(const FlatTree::Literal& literal, std::uint32_t minuses) {
+        if (!literal.digits.empty()) refuseLiteral(literal.digits, minuses % 2 != 0);
+        Integer made = static_cast<unsigned int>(literal.value);
+        for (; minuses != 0; --minuses) made = minus(std::move(made));
+        return made;
+    }
     Integer minus(Integer operand) { return forward<iast::UnaryOperation>(iast::code::MINUS, std::move(operand)); }
     template <typename Iterator>
     Integer integerChain(std::int32_t code, Iterator first, Iterator last) {

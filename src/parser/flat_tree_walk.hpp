@@ -14,7 +14,9 @@ namespace parser {
 // Builds a tree of another kind from a reading, depth first and left to
 // right. The Builder names the result types `Boolean` and `Integer` and
 // makes them with variable(name number, name), negation(operand),
-// chain(code, first, last), comparison(code, lhs, rhs), literal(value),
+// chain(code, first, last), comparison(code, lhs, rhs),
+// literal(FlatTree::Literal, minuses) for a literal under the run of
+// `minuses` unary minus written right before it (0 for none),
 // minus(operand), integerChain(code, first, last), and enterTerm() and
 // leaveTerm(boolean) around each Boolean term of an integer expression.
 // Chain operands come as a range of converted values that the builder may
@@ -53,10 +55,15 @@ public:
     Integer integer(Node node) {
         guard_.check();
         switch (tree_.kind(node)) {
-            case Kind::LITERAL: return builder_.literal(tree_.value(node));
-            case Kind::MINUSES:
-                return prefixed(integer(tree_.operand(node)), tree_.count(node),
-                                [this](Integer operand) { return builder_.minus(std::move(operand)); });
+            case Kind::LITERAL:
+            case Kind::LONG_LITERAL: return builder_.literal(tree_.literalOf(node), 0);
+            case Kind::MINUSES: {
+                Node const operand = tree_.operand(node);
+                if (tree_.isSignedLiteral(operand))
+                    return builder_.literal(tree_.literalOf(operand), tree_.count(node));
+                return prefixed(integer(operand), tree_.count(node),
+                                [this](Integer value) { return builder_.minus(std::move(value)); });
+            }
             case Kind::INTEGER_CHAIN:
                 return chain(integers_, node, &FlatTreeWalk::integer, [this](std::int32_t code, auto first, auto last) {
                     return builder_.integerChain(code, first, last);

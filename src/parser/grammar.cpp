@@ -130,13 +130,6 @@ struct make_term {
     }
 };
 
-struct make_literal {
-    template <typename Context>
-    void operator()(Context const& context) const {
-        x3::_val(context) = state(context).tree.literal(x3::_attr(context));
-    }
-};
-
 // Reads of lhs, operator code, rhs.
 struct make_comparison {
     template <typename Context>
@@ -217,6 +210,34 @@ struct identifier_parser : x3::parser<identifier_parser> {
         first = end;
         return true;
     }
+};
+
+// A decimal literal: all the digits that follow, however many. One too
+// large for the expression nodes is still read as one literal, which the
+// conversion refuses by name. `signed_by_minuses` is set for the literal of
+// a run of unary minus, whose value the run's sign completes.
+struct digits_parser : x3::parser<digits_parser> {
+    using attribute_type = Node;
+    static bool const has_attribute = true;
+
+    constexpr explicit digits_parser(bool after_minuses) : signed_by_minuses(after_minuses) {}
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    template <typename Iterator, typename Context, typename RContext>
+    bool parse(Iterator& first, Iterator const& last, Context const& context, RContext&, Node& attr) const {
+        x3::skip_over(first, last, context);
+        Iterator end = first;
+        while (end != last && isDigit(*end)) ++end;
+        if (end == first) return false;
+        ParseState& parsing = state(context);
+        attr = parsing.tree.literal(static_cast<std::size_t>(first - parsing.begin),
+                                    static_cast<std::size_t>(end - first), signed_by_minuses);
+        first = end;
+        return true;
+    }
+
+    bool signed_by_minuses;
 };
 
 // The comparison operators and their codes; the longest one that matches
@@ -334,6 +355,7 @@ x3::rule<class add_operand_tag, Node> const add_operand = "add_operand";
 x3::rule<class multiply_operand_tag, Node> const multiply_operand = "multiply_operand";
 x3::rule<class minus_operation_tag, Node> const minus_operation = "minus_operation";
 x3::rule<class minuses_tag, std::uint32_t> const minuses = "minuses";
+x3::rule<class minus_operand_tag, Node> const minus_operand = "minus_operand";
 x3::rule<class int_atom_tag, Node> const int_atom = "int_atom";
 x3::rule<class int_group_tag, Node> const int_group = "int_group";
 x3::rule<class variable_term_tag, Node> const variable_term = "variable_term";
@@ -356,8 +378,10 @@ auto const multiply_operand_def = minus_operation | int_atom;
 auto const add_operands_def = +('+' >> add_operand);
 auto const multiply_operands_def = +('*' >> multiply_operand);
 
-// "-" repeated, read in one loop, then a group, variable or literal.
-auto const minus_operation_def = (minuses >> int_atom)[prefixed<&FlatTree::minuses>{}];
+// "-" repeated, read in one loop, then a group, variable or literal; a
+// literal right after the run is marked, so that the run can sign it.
+auto const minus_operation_def = (minuses >> minus_operand)[prefixed<&FlatTree::minuses>{}];
+auto const minus_operand_def = digits_parser(true) | int_atom;
 auto const minuses_def = x3::raw[+x3::lit('-')][count_run{'-'}];
 
 auto const int_atom_def = int_group | variable_term | literal;
@@ -368,10 +392,10 @@ auto const int_group_def = '(' >> (var()[make_term{}] |
                                    remembered(GroupMemo::INT_EXPRESSION)[int_expression_rule][assign{}]) >>
                            ')';
 auto const variable_term_def = var()[make_term{}];
-auto const literal_def = x3::uint_[make_literal{}];
+auto const literal_def = digits_parser(false);
 
-BOOST_SPIRIT_DEFINE(int_expression_rule, add_operand, multiply_operand, minus_operation, minuses, int_atom,
-                    int_group, variable_term, literal, add_operands, multiply_operands)
+BOOST_SPIRIT_DEFINE(int_expression_rule, add_operand, multiply_operand, minus_operation, minuses, minus_operand,
+                    int_atom, int_group, variable_term, literal, add_operands, multiply_operands)
 
 BOOST_SPIRIT_INSTANTIATE(decltype(int_expression_rule), iterator_type, context_type)
 

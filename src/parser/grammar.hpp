@@ -24,7 +24,8 @@ Match readExpression(const std::string& text, FlatTree& tree);
 Match readIntExpression(const std::string& text, FlatTree& tree);
 
 // Runs `expression` over `text` and gives what it read as the syntax tree,
-// interning names in `pool`.
+// interning names in `pool`. A reading with a literal beyond 32 bits
+// unsigned has no syntax tree: std::runtime_error names that literal.
 Match matchExpression(const std::string& text, std::shared_ptr<ast::StringPool>& pool,
                       ast::boolean::Expression& tree);
 

@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "parser/ast.hpp"
 
@@ -43,11 +44,28 @@ BooleanExpression makeComparison(std::int32_t code, IntegerExpression lhs, Integ
     }
 }
 
-IntegerExpression makeLiteral(unsigned int value) {
-    if (value > static_cast<unsigned int>(std::numeric_limits<std::int32_t>::max()))
-        throw std::runtime_error("Integer literal " + std::to_string(value) +
-                                 " does not fit in a signed 32-bit integer");
-    return static_cast<std::int32_t>(value);
+void refuseLiteral(std::string_view digits, bool negative) {
+    throw std::runtime_error("Integer literal " + std::string(negative ? "-" : "") + std::string(digits) +
+                             " does not fit in a signed 32-bit integer");
+}
+
+IntegerExpression makeLiteral(unsigned int value) { return makeSignedLiteral(value, 0); }
+
+IntegerExpression makeSignedLiteral(std::uint32_t value, std::uint32_t minuses) {
+    constexpr auto kMax = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+    bool const negative = minuses % 2 != 0;
+    IntegerExpression made;
+    if (value <= kMax) {
+        made = static_cast<std::int32_t>(value);
+    } else if (negative && value == kMax + 1) {
+        made = std::numeric_limits<std::int32_t>::min();
+        --minuses;
+    } else {
+        refuseLiteral(std::to_string(value), negative);
+    }
+    for (; minuses != 0; --minuses)
+        made = UnaryIntegerOperation::create(UnaryIntegerOperation::Type::MINUS, std::move(made));
+    return made;
 }
 
 }  // namespace parser

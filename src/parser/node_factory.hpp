@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "expressions/nodes.hpp"
@@ -20,6 +21,15 @@ BinaryIntegerOperation::Type integerChainType(std::int32_t code);
 BooleanExpression makeComparison(std::int32_t code, IntegerExpression lhs, IntegerExpression rhs);
 // The constant `value`; refused when it does not fit in a signed 32-bit int.
 IntegerExpression makeLiteral(unsigned int value);
+// A literal written right after a run of `minuses` unary minus (0 for none),
+// under that run: the constant `value` under `minuses` Minus nodes, except
+// that an odd run over 2147483648 gives the constant -2147483648 under one
+// Minus fewer. A value that does not fit in a signed 32-bit int with the
+// run's sign is refused.
+IntegerExpression makeSignedLiteral(std::uint32_t value, std::uint32_t minuses);
+// Refuses the literal of `digits` as beyond the signed 32-bit range, named
+// with a "-" where `negative` (an odd run of unary minus before it).
+[[noreturn]] void refuseLiteral(std::string_view digits, bool negative);
 
 // Op(o1, Op(o2, ... Op(on-1, on)...)) over the operands in [first, last),
 // which are moved from; a single operand is returned unchanged.

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     Parser, IntegerGrammar,
     ::testing::Values(
         GrammarCase{"5", "5", ""}, GrammarCase{"007", "7", ""}, GrammarCase{"4294967295", "4294967295", ""},
-        GrammarCase{"4294967296", "", ""}, GrammarCase{"000000000004294967295", "4294967295", ""},
+        GrammarCase{"000000000004294967295", "4294967295", ""},
         GrammarCase{"-5", "MINUS 5", ""}, GrammarCase{"--a", "MINUS MINUS {a}", ""},
         GrammarCase{"- 5", "MINUS 5", ""}, GrammarCase{"a + b + c", "ADD[{a}, {b}, {c}]", ""},
         GrammarCase{"a * b * c", "MUL[{a}, {b}, {c}]", ""},

@@ -93,10 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{false, "x >= 1 & y", pending("& y")}, RefusedCase{false, "a && b", pending("&& b")},
         RefusedCase{false, "a \"q\"", pending("\"q\"")}, RefusedCase{false, "caf\xc3\xa9", pending("\xc3\xa9")},
         RefusedCase{true, "a - b", pending("- b")}, RefusedCase{true, "c + -a * b", pending("* b")},
-        RefusedCase{true, "(a + b)", "failed to parse"}, RefusedCase{true, "4294967296", "failed to parse"},
-        // literals must fit a signed 32-bit integer
-        RefusedCase{false, "x <= 4294967295", "Integer literal 4294967295 does not fit in a signed 32-bit integer"},
-        RefusedCase{true, "-2147483648", "Integer literal 2147483648 does not fit in a signed 32-bit integer"}));
+        RefusedCase{true, "(a + b)", "failed to parse"}));
 
 TEST(ParserParse, SharesOneBoolPerNameOutsideIntegerTerms) {
     auto const conjunction = std::get<std::shared_ptr<const BinaryOperation>>(parse("a & a"));

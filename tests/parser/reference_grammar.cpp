@@ -1,7 +1,7 @@
 #include "reference_grammar.hpp"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
@@ -28,7 +28,7 @@ enum class Kind {
     PARENTHESES, // "(", `operand`, ")"; the operand's tree
     TERM,        // `operand` as an integer term; tree {operand}
     IDENTIFIER,
-    UNSIGNED,
+    UNSIGNED,    // all the digits that follow, however many; tree: them without leading zeros
 };
 
 struct Definition {
@@ -165,13 +165,10 @@ private:
             case Kind::UNSIGNED: {
                 p = skip(p);
                 std::size_t end = p;
-                std::uint64_t value = 0;
-                for (; end < text_.size() && text_[end] >= '0' && text_[end] <= '9'; ++end) {
-                    value = value * 10 + static_cast<unsigned>(text_[end] - '0');
-                    if (value > 4294967295u) return std::nullopt;
-                }
+                while (end < text_.size() && text_[end] >= '0' && text_[end] <= '9') ++end;
                 if (end == p) return std::nullopt;
-                return ReferenceReading{end, std::to_string(value)};
+                std::size_t const first = std::min(text_.find_first_not_of('0', p), end - 1);
+                return ReferenceReading{end, std::string(text_.substr(first, end - first))};
             }
         }
         return std::nullopt;

@@ -66,7 +66,7 @@ def test_first_look_runs_with_the_plugins_path_it_names(plugin_env, good, tmp_pa
 
 def test_modelling_examples_print_what_their_comments_say(plugin_env, good, tmp_path):
     blocks = fenced(section("Modelling"), "python")
-    assert len(blocks) == 4
+    assert len(blocks) == 7
     plugin_env["KORVANEL_PLUGINS_PATH"] = str(good)
     plugin_env["TMPDIR"] = str(tmp_path)
     for code in blocks:
@@ -137,12 +137,12 @@ def table_rows(text, header):
     return rows
 
 
-def test_comparisons_with_a_float_or_a_large_int_give_what_the_table_says():
+def test_operators_with_a_float_or_a_large_int_give_what_the_table_says():
     import _korvanel_ext as k
     m = k.modelling
     x, y = m.Bool("x"), m.Bool("y")
     operators = {"1.5": set(), "2147483648": set()}
-    for comparisons, result in table_rows(section("Modelling"), "comparison with a float or a large int"):
+    for comparisons, result in table_rows(section("Modelling"), "operator with a float or a large int"):
         for comparison, number in re.findall(r"`x (\S+) (1\.5|2147483648)`", comparisons):
             operators[number].add(comparison)
             numbers = [number, "-2147483649"] if number == "2147483648" else [number]
@@ -152,7 +152,19 @@ def test_comparisons_with_a_float_or_a_large_int_give_what_the_table_says():
                         eval(text, {"x": x, "y": y})
                 else:
                     assert eval(text, {"x": x, "y": y}) is {"False": False, "True": True}[result], text
-    assert all(found == {"==", "!=", "<", "<=", ">=", ">"} for found in operators.values())
+    assert all(found == {"==", "!=", "<", "<=", ">=", ">", "+", "-", "*"} for found in operators.values())
+    operator_message, function_message = re.search(
+        r'`\+`, `-` and `\*` with such a number raise TypeError, whose message \("([^"]+)"\) does not name the range; '
+        r'`Add`, `Multiply` and the other functions raise TypeError \("([^"]+)"\) too',
+        " ".join(section("Modelling").split())).groups()
+    for operator in ("+", "-", "*"):
+        for text in (f"x {operator} 2147483648", f"-2147483649 {operator} x"):
+            with pytest.raises(TypeError, match=re.escape(operator_message)):
+                eval(text, {"x": x})
+    for function in (m.Add, m.Subtract, m.Multiply, m.LessOrEqual):
+        for number in (2147483648, -2147483649, 1.5):
+            with pytest.raises(TypeError, match=re.escape(function_message)):
+                function(x, number)
     for edge in (2147483647, -2147483648):  # the ends of the signed 32-bit range build constraints
         assert not isinstance(x == edge, bool) and (x != edge) is False
     for false in re.findall(r"turns the False of `([^`]+)`, or of `([^`]+)`, into the empty clause",
@@ -225,12 +237,100 @@ def test_xor_is_taken_and_refused_as_the_table_says():
             assert str(raised.value) == objective_message, m.to_string(expression)
 
 
+def test_transformers_are_passed_and_wrapped_as_described():
+    flat = " ".join(section("Modelling").split())
+    serving, wrapped = re.search(
+        r"The transformer is called with the expression alone\. (.*?) serve as they are; `(\w+)` takes a second "
+        r"argument, a callable that makes auxiliary variables such as a pool's `new_aux` \(not the pool\), so passed "
+        r"as it is it raises TypeError\.", flat).groups()
+    refusal, general = re.search(r'which it refuses as "([^"]+)"; `(lambda e: [^`]+)` takes every expression',
+                                 flat).groups()
+    import _korvanel_ext as k
+    m = k.modelling
+    x, y, z = m.Bool("x"), m.Bool("y"), m.Bool("z")
+    for name in re.findall(r"`(\w+)`", serving):
+        m.add_to_container(x & (y | z), getattr(m, name), k.CnfFormula(), m.DimacsVariablePool())
+    pool = m.DimacsVariablePool()
+    with pytest.raises(TypeError):
+        m.add_to_container(x + y + z <= 1, getattr(m, wrapped), k.CnfFormula(), pool)
+    tseitin = lambda e: getattr(m, wrapped)(e, pool.new_aux)  # noqa: E731
+    for container in (k.CnfFormula(), k.WcnfFormula()):
+        add = m.add_to_container if isinstance(container, k.CnfFormula) else (
+            lambda e, t, c, p: m.add_to_weighted_container(x + y, e, t, c, p))
+        add(z | (x + y + z <= 1), tseitin, container, pool)
+    # a term of the objective that is no clause is defined by aux -> term
+    with pytest.raises(RuntimeError, match=re.escape(refusal)):
+        m.add_to_weighted_container(x + (y & z), x + y + z <= 1, tseitin, k.WcnfFormula(), pool)
+    wcnf = k.WcnfFormula()
+    assert m.add_to_weighted_container(x + (y & z), x + y + z <= 1, eval(general, {"m": m, "pool": pool}), wcnf,
+                                       pool) == 0
+    assert len(wcnf.soft_clauses()) == 2 and wcnf.hard_clauses()
+
+
+def test_what_a_failed_addition_leaves_is_as_described():
+    flat = " ".join(section("Modelling").split())
+    assert re.search(r"A pool with no id left raises \"The variable pool has no DIMACS id left\" at the first clause "
+                     r"that needs a new id, after the clauses before it were added; so does a transformer's result "
+                     r"that is no CNF \(\"Invalid CNF \.\.\.\"\), at the first part that is not a clause\. "
+                     r"A refusal of the transformer itself, such as the 32-bit bound or `\^` under `to_cnf` .*?, comes before the "
+                     r"first clause and leaves the container as it was, except in the objective of "
+                     r"`add_to_weighted_container`, whose terms are transformed one by one, each after the soft "
+                     r"clauses of the terms before it were added\.", flat)
+    import _korvanel_ext as k
+    m = k.modelling
+    x, y, z = m.Bool("x"), m.Bool("y"), m.Bool("z")
+    too_heavy = x * 2147483647 + y * 2147483647 > 0
+
+    def left_by(call):
+        cnf, wcnf = k.CnfFormula(), k.WcnfFormula()
+        with pytest.raises(RuntimeError) as raised:
+            call(cnf, wcnf)
+        return str(raised.value), cnf.clauses() or wcnf.soft_clauses() + wcnf.hard_clauses()
+
+    out_of_ids = m.DimacsVariablePool([("seen", 2147483646)])
+    assert left_by(lambda cnf, wcnf: m.add_to_weighted_container(x + y, z, m.to_cnf, wcnf, out_of_ids)) == (
+        "The variable pool has no DIMACS id left", [(1, [2147483647])])
+    assert left_by(lambda cnf, wcnf: m.add_to_container(z & (x ^ y), m.remove_implications, cnf,
+                                                         m.DimacsVariablePool())) == (
+        "Invalid CNF (expected OR)", [[1]])
+    for refused in (too_heavy, x ^ y):
+        message = left_by(lambda cnf, wcnf: m.to_cnf(refused))[0]
+        assert left_by(lambda cnf, wcnf: m.add_to_container(z & refused, m.to_cnf, cnf,
+                                                             m.DimacsVariablePool())) == (message, [])
+        assert left_by(lambda cnf, wcnf: m.add_to_weighted_container(z, refused, m.to_cnf, wcnf,
+                                                                      m.DimacsVariablePool())) == (message, [])
+        assert left_by(lambda cnf, wcnf: m.add_to_weighted_container(z + 2 * refused, True, m.to_cnf, wcnf,
+                                                                      m.DimacsVariablePool())) == (
+            message, [(1, [1])])
+
+
+def test_integer_evaluation_is_exact_to_64_bits_as_described():
+    flat = " ".join(section("Modelling").split())
+    message = re.search(r'each sum, product and negation on the way must lie between -2\^63 and 2\^63 - 1, else '
+                        r'`evaluate` raises the RuntimeError "([^"]+)", also where the final value would fit, so the '
+                        r"grouping counts\. A product with a factor 0 is 0 whatever the other factor; a comparison "
+                        r"compares the exact values of its two sides under the same rule\.", flat).group(1)
+    from _korvanel_ext import modelling as m
+    x = m.Bool("x")
+    a = m.Multiply(-2147483648, -2147483648)
+    top = a + (a + -1)  # 2**63 - 1
+    assert m.evaluate(top, {}) == 2**63 - 1 and m.evaluate(-top + -1, {}) == -2**63
+    assert m.evaluate((a * a) * 0, {}) == 0 and m.evaluate(0 * (a * a * x), {"x": True}) == 0
+    assert m.evaluate(a * x + a * x + a * x <= 2**31 - 1, {"x": False}) is True
+    for overflowing, assignment in ((top + 1, {}), (-top + -2, {}), (a * a, {}), ((a + a) + -a, {}),
+                                    (a * x + a * x + a * x + -a >= 1, {"x": True}), (top + x > 0, {"x": True})):
+        with pytest.raises(RuntimeError) as raised:
+            m.evaluate(overflowing, assignment)
+        assert str(raised.value) == message
+
+
 def test_parse_reads_and_refuses_the_examples_as_the_table_says():
     import _korvanel_ext as k
     rows = table_rows(section("Modelling"), "example")
     assert {"`~a | b`", "`-x + y <= 1`", "`~a & b | c`", "`a & b ^ c | d`", "`a & b | c -> d`", "`x + -y * 2 <= 1`",
             "`-x * 2 + y <= 1`", "`x >= -1`", "`x * -1 <= 0`", "`x <= --1`", "`((y) * 12) == b`", "`((b) + 1) <= x`",
-            "`(12 * (y)) == b`"} <= {row[0] for row in rows}
+            "`(12 * (y)) == b`", "`x <= -2147483648`", "`x <= --2147483648`", "`x <= -(2147483648)`",
+            "`x <= -4294967296`"} <= {row[0] for row in rows}
     for example, result, _ in rows:
         text = example.strip("`")
         if result == "read":
