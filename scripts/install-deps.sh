@@ -12,7 +12,6 @@ APT_PACKAGES=(
   libcadical-dev
   gzip bzip2 xz-utils zstd
   valgrind
-  e2fsprogs
 )
 
 missing=()

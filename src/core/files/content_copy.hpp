@@ -1,38 +1,34 @@
 #pragma once
 
-// Copies a complete content into an earlier file in place, touching the
-// earlier file only once the content is sure to fit.
+// Copies a complete content into an earlier file in place, as open(path, "w")
+// and one write would, once the file system shows room for it.
 
 #include <sys/types.h>
 
 namespace Korvanel::file_formats::detail {
 
+// What a failed copy left of the earlier file.
+enum class Left { AsItWas, Empty, Incomplete };
+
 struct ContentCopy {
-    int error = 0;              // errno of the failure; 0 when the copy is done
-    bool earlierKept = true;    // after a failure: the earlier file is as it was
+    int error = 0;  // errno of the failure; 0 when the copy is done
+    Left left = Left::AsItWas;
 };
 
+// Whether the free room that the file system of `fd` shows (statvfs) holds
+// `size` bytes in whole blocks and the blocks that map them, once `freed`
+// blocks of 512 bytes (st_blocks of a file that is cut) are given back;
+// ENOSPC when it does not, else 0. Quotas are not seen.
+int checkRoom(int fd, off_t size, blkcnt_t freed) noexcept;
+
 // Makes the file open as `to` hold exactly the bytes of the file open as
-// `from` (both regular files; `from` readable and writable, `to` writable).
-// Room for the whole content is reserved first (fallocate, which also sees
-// quotas); where there is not enough and both files share a file system,
-// `from` gives its room back as its bytes are copied (holes punched behind
-// the copy, in whole blocks). Where the file system reserves nothing, its
-// free room must hold every block that the copy may allocate in `to` (its
-// holes filled, `from` kept whole). A failure for room, or any failure before
-// the first byte of `to` changed, leaves `to` as it was, its size, bytes and
-// holes, and gives back all that was reserved; only a later failure (an I/O
-// error) leaves it part-written, which `earlierKept` then says.
+// `from`: where checkRoom counts room for them (`to`'s blocks freed), `to` is
+// cut and the bytes copied. A failure before the cut leaves `to` as it was;
+// one after it, empty where it can be emptied.
 ContentCopy copyContentInto(int from, int to) noexcept;
 
-// Run by copyContentInto once it tried to reserve room in `to`, before
-// anything else: tests play another program writing the file there. Null
-// otherwise.
-extern void (*afterRoomReserved)(int to);
-
-// Where nothing can be reserved: whether the file system of `folder` has room
-// for a new file of `size` bytes (whole blocks, and those that map them),
-// quotas unseen; ENOSPC when it has not, else 0.
-int checkRoomForNewFile(int folder, off_t size) noexcept;
+// Run by copyContentInto once the room is checked, before the cut: tests play
+// another program taking the room there. Null otherwise.
+extern void (*afterRoomChecked)(int to);
 
 }  // namespace Korvanel::file_formats::detail

@@ -65,8 +65,8 @@ struct OpenFile {
 std::string quoted(const std::filesystem::path& path);
 
 // Pauses kInterruptionCheckMs before another attempt at what cannot go on yet
-// (a FIFO without a reader, a file locked by another write), then runs the
-// caller's interruption check.
+// (a FIFO without a reader, a file that another write of this process copies
+// into), then runs the caller's interruption check.
 void pauseBeforeRetry(const Wait& wait);
 
 // Opens `path` with `flags`, adding O_CLOEXEC and O_NONBLOCK: opening a FIFO

@@ -169,8 +169,9 @@ struct FileWriter::Impl {
         }
     }
 
-    // Puts the file in place; that may wait for another write of the same
-    // file, and the caller's interruption then comes through as it was thrown.
+    // Puts the file in place; that may wait for another write of this process
+    // into the same file, and the caller's interruption then comes through as
+    // it was thrown.
     void commitOutput() {
         try {
             output.commit();

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <ios>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -18,12 +19,23 @@ namespace Korvanel::file_formats::detail {
 namespace fs = std::filesystem;
 
 void (*beforeRenameIntoPlace)(int folder, const std::string& temporary, const std::string& target) = nullptr;
+void (*afterRenameIntoPlace)(int folder, const std::string& target) = nullptr;
+void (*afterLookUp)(int folder, const std::string& name) = nullptr;
 
 namespace {
 
 constexpr int kInPlaceFlags = O_WRONLY | O_CREAT | O_TRUNC;
 
 constexpr std::string_view kEarlierKept = " (the earlier file is kept as it was)";
+
+std::string_view whatIsLeft(Left left) {
+    switch (left) {
+        case Left::AsItWas: return kEarlierKept;
+        case Left::Empty: return " (the file is left empty)";
+        case Left::Incomplete: break;
+    }
+    return " (the file is left incomplete)";
+}
 
 std::string systemMessage(int error) { return std::generic_category().message(error); }
 
@@ -39,40 +51,31 @@ void runUnlocked(const Wait& wait, const std::function<void()>& work) {
     (wait.caller != nullptr ? *wait.caller : noCallerHooks()).runUnlocked(work);
 }
 
-FileId idOf(const struct stat& status) { return FileId{status.st_dev, status.st_ino}; }
-
-bool sameFile(const FileId& one, const FileId& other) {
-    return one.device == other.device && one.inode == other.inode;
-}
-
 FileId idOfOpen(int fd) {
     struct stat status {};
     return ::fstat(fd, &status) == 0 ? idOf(status) : FileId{};
 }
 
-// Whether the file open as `fd`, renamed into place, has no name left: a
-// later rename replaced it there. A file that still has a name was not the
-// one renamed: another took the name it had.
-bool replacedSince(int fd) {
-    struct stat status {};
-    return ::fstat(fd, &status) == 0 && status.st_nlink == 0;
-}
-
 }  // namespace
 
-OutputFile::OutputFile(const fs::path& path, const Wait& wait) : path_(path), wait_(wait) {
-    // Only this must happen at the call, with the caller's lock held; the
-    // look-up may wait on a slow file system, and runs with it released.
-    UniqueFd start = openLookUpStart(path_);
+OutputFile::OutputFile(const fs::path& path, const Wait& wait)
+    : path_(path), wait_(wait), start_(openLookUpStart(path_)) {
+    // Only the start must be taken at the call, with the caller's lock held;
+    // the look-up may wait on a slow file system, and runs with it released.
     runUnlocked(wait, [&] {
-        WriteTarget target = lookUpWriteTarget(std::move(start), path_);
-        open(target);
+        for (;;) {
+            WriteTarget target = lookUpWriteTarget(start_.get(), path_);
+            if (open(target)) return;
+        }
     });
 }
 
 OutputFile::~OutputFile() { abandon(); }
 
-int OutputFile::folder() const noexcept { return folder_.get() >= 0 ? folder_.get() : AT_FDCWD; }
+int OutputFile::folder() const noexcept {
+    if (folder_.get() >= 0) return folder_.get();
+    return start_.get() >= 0 ? start_.get() : AT_FDCWD;
+}
 
 void OutputFile::write(const char* data, std::size_t size) const {
     // The content goes elsewhere until complete wherever there is an earlier file.
@@ -83,55 +86,72 @@ OpenFile OutputFile::openTarget(int flags) const {
     return openFile(folder(), name_, path_, flags, "writing", wait_);
 }
 
-void OutputFile::open(WriteTarget& target) {
+std::optional<OpenFile> OutputFile::openUnlessChanged(int flags, std::errc changed) const {
+    try {
+        return openTarget(flags);
+    } catch (const std::ios_base::failure& error) {
+        if (error.code() != changed) throw;
+        return std::nullopt;
+    }
+}
+
+bool OutputFile::open(WriteTarget& target) {
     folder_ = std::move(target.folder);
     name_ = std::move(target.name);
+    if (afterLookUp != nullptr) afterLookUp(folder(), name_);
     switch (target.kind) {
         case WriteTarget::Kind::NewFile: {
             if (keepsEveryEntry(folder())) {
                 // Neither a temporary file nor a target that fails could be
                 // removed: the target gets its name once the content is complete.
                 stageUnnamedInFolder(0666, Kind::LinkedIntoPlace);
-                return;
+                return true;
             }
             file_.fd = createBeside(folder(), name_, 0666, temporary_);
             if (file_.fd.get() >= 0) {
                 staged_ = idOfOpen(file_.fd.get());
                 kind_ = Kind::Replacement;
-                return;
+                return true;
             }
             // The folder takes no temporary file: the target itself, new.
             temporary_.clear();
-            file_ = openTarget(O_WRONLY | O_CREAT | O_EXCL);
+            std::optional<OpenFile> created = openUnlessChanged(O_WRONLY | O_CREAT | O_EXCL, std::errc::file_exists);
+            if (!created) return false;
+            file_ = std::move(*created);
             kind_ = Kind::NewInPlace;
-            return;
+            return true;
         }
-        case WriteTarget::Kind::RegularFile: openBesideEarlier(); return;
+        case WriteTarget::Kind::RegularFile: return openBesideEarlier(target.file);
         case WriteTarget::Kind::InPlace: break;
     }
     file_ = openTarget(kInPlaceFlags);
     kind_ = Kind::InPlaceStream;
+    return true;
 }
 
-void OutputFile::openBesideEarlier() {
+bool OutputFile::openBesideEarlier(const FileId& found) {
     // Opened for writing at once: the write fails here where open(path, "w")
-    // would, and the file meant is the one the path names now. O_CREAT as
-    // there: where the system protects them (fs.protected_regular), another
-    // user's file in a sticky world-writable folder is then refused.
-    OpenFile earlier = openTarget(O_WRONLY | O_CREAT | O_NOCTTY);
+    // would. O_CREAT as there: where the system protects them
+    // (fs.protected_regular), another user's file in a sticky world-writable
+    // folder is then refused.
+    std::optional<OpenFile> opened =
+        openUnlessChanged(O_WRONLY | O_CREAT | O_NOCTTY | O_NOFOLLOW, std::errc::too_many_symbolic_link_levels);
+    if (!opened) return false;
+    OpenFile& earlier = *opened;
     const struct stat status = earlier.status;
     if (earlier.mayWait) {
         // Replaced by a FIFO or device since the look-up: written as it is.
         file_ = std::move(earlier);
         kind_ = Kind::InPlaceStream;
-        return;
+        return true;
     }
+    if (!sameFile(idOf(status), found)) return false;
     earlier_ = std::move(earlier.fd);
     earlierMode_ = status.st_mode;
     earlierId_ = idOf(status);
     if (keepsEveryEntry(folder())) {
         stageUnnamedInFolder(0600, Kind::CopyIntoTarget);
-        return;
+        return true;
     }
     // With no permission bits: until it has all that narrows access to the
     // earlier file, nobody but its writer may open it (a descriptor opened
@@ -144,7 +164,7 @@ void OutputFile::openBesideEarlier() {
             file_.fd = std::move(beside);
             staged_ = idOf(besideStatus);
             kind_ = Kind::Replacement;
-            return;
+            return true;
         }
         // Not all of the earlier file carries over: the content waits here,
         // without a name, and goes into the earlier file at the end.
@@ -152,9 +172,10 @@ void OutputFile::openBesideEarlier() {
         temporary_.clear();
         file_.fd = std::move(beside);
         kind_ = Kind::CopyIntoTarget;
-        return;
+        return true;
     }
     stageInTemporaryFolder(errno);
+    return true;
 }
 
 void OutputFile::stageUnnamedInFolder(mode_t mode, Kind kind) {
@@ -204,18 +225,16 @@ void OutputFile::commit() {
 void OutputFile::commitReplacement() {
     if (!restoreSpecialBits(file_.fd.get(), earlierMode_)) fail("Error writing ", errno);
     // Should the rename be refused, the content is copied from this
-    // descriptor: by then the temporary name may stand for another file. It
-    // also tells, after the rename, whether this file went into place.
+    // descriptor: by then the temporary name may stand for another file.
     const UniqueFd staged(::fcntl(file_.fd.get(), F_DUPFD_CLOEXEC, 0));
     if (staged.get() < 0) fail("Error writing ", errno);
     if (const int error = file_.fd.close()) fail("Error closing ", error);
     if (beforeRenameIntoPlace != nullptr) beforeRenameIntoPlace(folder(), temporary_, name_);
     if (::renameat(folder(), temporary_.c_str(), folder(), name_.c_str()) == 0) {
-        temporary_.clear();  // whatever it named is the target now
-        if (!names(name_, staged_) && !replacedSince(staged.get())) {
-            failWith("Error putting the written file in place of " + quoted(path_) +
-                     ": another file took the temporary file's name meanwhile");
-        }
+        // Whoever may rename entries of the folder may move or replace the
+        // target from now on, as after open(path, "w").
+        temporary_.clear();
+        if (afterRenameIntoPlace != nullptr) afterRenameIntoPlace(folder(), name_);
         return;
     }
     const int error = errno;
@@ -236,26 +255,21 @@ void OutputFile::commitNewTarget() {
     // created now stays, so only where its content fits.
     struct stat staged {};
     if (::fstat(file_.fd.get(), &staged) != 0) fail("Error writing ", errno);
-    if (const int error = checkRoomForNewFile(folder(), staged.st_size)) fail("Error creating ", error);
+    if (const int error = checkRoom(folder(), staged.st_size, 0)) fail("Error creating ", error);
     earlier_ = openTarget(O_WRONLY | O_CREAT | O_EXCL).fd;
 }
 
 void OutputFile::copyIntoEarlier(int staged) {
     ContentCopy copied;
     {
-        // Another write copying into the same file meanwhile would mix the
-        // two contents: one at a time.
+        // Another write of this process copying into the same file meanwhile
+        // would mix the two contents: one at a time.
         const CopyTurn turn(earlier_.get(), wait_);
         copied = copyContentInto(staged, earlier_.get());
     }
     if (copied.error != 0) {
-        if (copied.earlierKept) {
-            failWith("Error writing " + quoted(path_) + ": " + systemMessage(copied.error) +
-                     std::string(kEarlierKept));
-        }
-        // Part of the content went in: never leave it as if complete.
-        [[maybe_unused]] const int emptied = ::ftruncate(earlier_.get(), 0);
-        failWith("Error writing " + quoted(path_) + ": " + systemMessage(copied.error) + " (the file is left empty)");
+        failWith("Error writing " + quoted(path_) + ": " + systemMessage(copied.error) +
+                 std::string(whatIsLeft(copied.left)));
     }
     // Only the owner may; for another user the system cleared them on purpose.
     restoreSpecialBits(earlier_.get(), earlierMode_);

@@ -4,28 +4,27 @@
 // file that passes for complete, nor loses the earlier one.
 
 #include "core/files/descriptor.hpp"
+#include "core/files/write_target.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <sys/stat.h>
 
 namespace Korvanel::file_formats::detail {
 
-struct WriteTarget;
-
-// Which file a descriptor or a name stands for.
-struct FileId {
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
-// Run by OutputFile::commit just before a temporary file is renamed over its
-// target, with the folder and both names: tests play another user there.
-// Null otherwise.
+// Run by OutputFile::commit just before and just after a temporary file is
+// renamed over its target, with the folder and the names; and by the
+// constructor between the look-up of the path and the open. Tests play
+// another user there. Null otherwise.
 extern void (*beforeRenameIntoPlace)(int folder, const std::string& temporary, const std::string& target);
+extern void (*afterRenameIntoPlace)(int folder, const std::string& target);
+extern void (*afterLookUp)(int folder, const std::string& name);
 
-// The file a write goes to (the path is looked up once, see WriteTarget):
+// The file a write goes to (the path is looked up once, see WriteTarget, and
+// again where the name came or went before the open):
 // - a new file is written beside its target under a temporary name and
 //   renamed into place once complete; where the folder takes no temporary
 //   file, the target itself is created, and removed if the write fails;
@@ -34,10 +33,10 @@ extern void (*beforeRenameIntoPlace)(int folder, const std::string& temporary, c
 //   extended attributes); otherwise, or when the rename is refused for
 //   permission while the path still names the earlier file, the complete
 //   content is copied into the earlier file itself, so that its owner,
-//   attributes and links stay, once it is sure to fit there. The content then
-//   waits in a file without a name, beside the target or, where the folder
-//   takes none, in the system's temporary folder. Symbolic links are followed
-//   and stay;
+//   attributes and links stay, once the file system shows room for it there
+//   (see copyContentInto). The content then waits in a file without a name,
+//   beside the target or, where the folder takes none, in the system's
+//   temporary folder. Symbolic links are followed and stay;
 // - in a folder that keeps every entry (append-only), where no temporary file
 //   could be removed again, the content waits in a file without a name there
 //   (else in the temporary folder), and a new target gets its name only once
@@ -63,12 +62,9 @@ public:
     void write(const char* data, std::size_t size) const;
 
     // Everything is written: closes the file and puts it in place. Throws
-    // FileError naming `path` when that fails (the file is then abandoned;
-    // only an I/O error amid the copy into the earlier file leaves that file
-    // empty, and the message says so). A rename that put this write's file in
-    // place succeeds even where a later one has replaced it since; one that
-    // moved another file there (the write's own kept under some other name)
-    // fails.
+    // FileError naming `path` when that fails (the file is then abandoned),
+    // saying what a failed copy into the earlier file left of it. A rename
+    // that succeeds is a success.
     void commit();
 
     // Drops the write without waiting on anything: removes the temporary
@@ -91,8 +87,12 @@ private:
     int folder() const noexcept;
     // Opens the target with `flags` (waiting as the write does).
     OpenFile openTarget(int flags) const;
-    void open(WriteTarget& target);
-    void openBesideEarlier();
+    // The same, but nothing where the open fails with `changed`: the name is
+    // no longer what the look-up found.
+    std::optional<OpenFile> openUnlessChanged(int flags, std::errc changed) const;
+    // False where the name came or went since the look-up: look it up again.
+    bool open(WriteTarget& target);
+    bool openBesideEarlier(const FileId& found);
     // The content waits without a name in the target's folder (one that
     // keeps every entry) as `kind`, else in the system's temporary folder.
     void stageUnnamedInFolder(mode_t mode, Kind kind);
@@ -110,7 +110,8 @@ private:
 
     std::filesystem::path path_;  // as given, for messages
     Wait wait_;                   // for a wait at commit
-    UniqueFd folder_;             // the target's folder (-1: the current one)
+    UniqueFd start_;              // where a relative path starts (-1: an absolute one)
+    UniqueFd folder_;             // the target's folder (-1: start_)
     std::string name_;            // the target's name in it
     std::string temporary_;       // name in folder_ of the file written by a Replacement
     FileId staged_;               // that file

@@ -60,7 +60,7 @@ bool mayFollow(int folder, const std::string& name) {
 }
 
 WriteTarget inPlace(UniqueFd folder, std::string name) {
-    return WriteTarget{WriteTarget::Kind::InPlace, std::move(folder), std::move(name)};
+    return WriteTarget{WriteTarget::Kind::InPlace, std::move(folder), std::move(name), {}};
 }
 
 }  // namespace
@@ -72,17 +72,20 @@ UniqueFd openLookUpStart(const fs::path& path) {
     return start;
 }
 
-WriteTarget lookUpWriteTarget(UniqueFd start, const fs::path& path) {
-    if (!isEntryName(path.filename())) return inPlace(std::move(start), path.string());
+WriteTarget lookUpWriteTarget(int start, const fs::path& path) {
+    if (!isEntryName(path.filename())) return inPlace(UniqueFd(), path.string());
     const fs::path parent = path.parent_path();
     // A name alone is an entry of the start itself; an absolute path has none.
-    UniqueFd given(parent.empty() ? start.release() : openFolder(start.get() >= 0 ? start.get() : AT_FDCWD, parent));
-    if (given.get() < 0) {
-        if (errno == ENOENT) {
-            throw fs::filesystem_error("Parent directory does not exist", parent,
-                                       std::make_error_code(std::errc::no_such_file_or_directory));
+    UniqueFd given;
+    if (!parent.empty()) {
+        given = UniqueFd(openFolder(start >= 0 ? start : AT_FDCWD, parent));
+        if (given.get() < 0) {
+            if (errno == ENOENT) {
+                throw fs::filesystem_error("Parent directory does not exist", parent,
+                                           std::make_error_code(std::errc::no_such_file_or_directory));
+            }
+            throwCannotOpen(path, errno);
         }
-        throwCannotOpen(path, errno);
     }
     const std::string givenName = path.filename().string();
 
@@ -90,17 +93,18 @@ WriteTarget lookUpWriteTarget(UniqueFd start, const fs::path& path) {
     // the given one.
     UniqueFd folder;
     std::string name = givenName;
-    const auto found = [&](WriteTarget::Kind kind) {
-        return WriteTarget{kind, folder.get() >= 0 ? std::move(folder) : std::move(given), std::move(name)};
+    const auto found = [&](WriteTarget::Kind kind, const struct stat& status) {
+        return WriteTarget{kind, folder.get() >= 0 ? std::move(folder) : std::move(given), std::move(name),
+                           idOf(status)};
     };
     for (int hops = 0;; ++hops) {
-        const int at = folder.get() >= 0 ? folder.get() : given.get();
+        const int at = folder.get() >= 0 ? folder.get() : given.get() >= 0 ? given.get() : start;
         struct stat status {};
         if (::fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT) break;  // the open reports it
-            return found(WriteTarget::Kind::NewFile);
+            return found(WriteTarget::Kind::NewFile, status);
         }
-        if (S_ISREG(status.st_mode)) return found(WriteTarget::Kind::RegularFile);
+        if (S_ISREG(status.st_mode)) return found(WriteTarget::Kind::RegularFile, status);
         std::string text;
         if (!S_ISLNK(status.st_mode) || hops == kMaxLinkHops || inProc(at) || !mayFollow(at, name) ||
             !readLink(at, name, text)) {

@@ -10,8 +10,21 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 namespace Korvanel::file_formats::detail {
+
+// Which file a descriptor or a name stands for.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+inline FileId idOf(const struct stat& status) { return FileId{status.st_dev, status.st_ino}; }
+
+inline bool sameFile(const FileId& one, const FileId& other) {
+    return one.device == other.device && one.inode == other.inode;
+}
 
 struct WriteTarget {
     enum class Kind {
@@ -21,11 +34,13 @@ struct WriteTarget {
     };
 
     Kind kind = Kind::InPlace;
-    // The folder and the name in it. A path that names no entry of a folder
-    // (such as "dir/" or "..") is kept whole, with the folder where it
-    // starts (-1 for an absolute one).
+    // The folder and the name in it; no folder where it is the start of the
+    // look-up. A path that names no entry of a folder (such as "dir/" or
+    // "..") is kept whole, with no folder.
     UniqueFd folder;
     std::string name;
+    // The regular file found.
+    FileId file;
 };
 
 // Where `path` starts: for a relative path, the current folder, opened
@@ -34,9 +49,9 @@ struct WriteTarget {
 // std::ios_base::failure naming `path` when it cannot.
 UniqueFd openLookUpStart(const std::filesystem::path& path);
 
-// Looks `path` up from `start` (openLookUpStart); it may wait on a slow file
-// system, and reads nothing but its arguments, so that it can run with the
-// caller's lock released. Symbolic links are followed to the regular file (or
+// Looks `path` up from `start` (openLookUpStart, which stays the caller's);
+// it may wait on a slow file system, and reads nothing but its arguments, so
+// that it can run with the caller's lock released. Symbolic links are followed to the regular file (or
 // the place of a new one) that they lead to, each relative to its own folder; a
 // link in /proc (where links name open files, /dev/stdout among them), a chain
 // of more than 40 links or one that cannot be followed (the system refuses
@@ -45,6 +60,6 @@ UniqueFd openLookUpStart(const std::filesystem::path& path);
 // std::filesystem::filesystem_error "Parent directory does not exist"
 // carrying the parent when the folder is missing, and std::ios_base::failure
 // naming `path` when it cannot be opened.
-WriteTarget lookUpWriteTarget(UniqueFd start, const std::filesystem::path& path);
+WriteTarget lookUpWriteTarget(int start, const std::filesystem::path& path);
 
 }  // namespace Korvanel::file_formats::detail

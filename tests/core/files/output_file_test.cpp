@@ -25,6 +25,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -386,28 +387,26 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Permissions, WriteKeepsTheEarlierFile, testing::ValuesIn(kCases), caseName);
 
-// A write on a nearly full file system, in a small one mounted for one child
-// process: the earlier file (`earlierBytes` of another user, or the writer's
-// own kEarlier) is kept until the new content surely fits, and a new file in
-// an append-only folder gets its name only once its content is complete. A
-// write that fails gives back all the room it took: the file system has as
-// much free as before, and the earlier file as many blocks, within a block.
-enum class FileSystem { Tmpfs, Ext2, Ext4 };  // the latter two in an image; ext2 reserves no room
-
+// A write on a nearly full file system, a small tmpfs mounted for one child
+// process, with `freeBytes` left free. Room is checked once, from what the
+// file system shows, before the earlier file changes: a write that fails for
+// room leaves the earlier file (`earlierBytes` of another user, or the
+// writer's own kEarlier) and the free room exactly as they were, and a new
+// file in an append-only folder gets its name only once its content is
+// complete. From the check on, the write does what open(path, "w") and one
+// write would, and a failure says what it left.
 struct RoomCase {
     const char* name;
-    const char* size;  // of the file system
-    mode_t folderMode;
+    mode_t folderMode;  // 0777: the content waits beside the target; 0755: in the temporary folder
     bool appendOnly;
-    uid_t fileOwner;             // of the earlier file; kRoot: none
-    std::size_t earlierBytes;    // 0: kEarlier
-    std::size_t writtenBytes;    // 0: sampleText()
+    uid_t fileOwner;           // of the earlier file; kRoot: none
+    std::size_t earlierBytes;  // 0: kEarlier
+    std::size_t writtenBytes;  // 0: sampleText()
+    std::size_t freeBytes;
     // What the write says, what the file holds, the folder's entries, the room after a failure.
     std::string expected;
-    FileSystem fileSystem = FileSystem::Tmpfs;
-    bool sparse = false;         // the earlier file holds data in its first and last 64 KiB only
-    std::size_t freeBytes = 0;   // left free before the write (0: what the earlier file leaves)
-    bool writtenMeanwhile = false;  // another program writes into the hole once the write reserved room
+    bool sparse = false;              // the earlier file holds data in its last kSparseData bytes only
+    bool roomTakenMeanwhile = false;  // by another program, once the write checked it
 };
 
 void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.name; }
@@ -420,47 +419,15 @@ std::string clauses(std::size_t size, char tag) {
     return text;
 }
 
-constexpr std::size_t kSparseData = 64 * 1024;
+constexpr std::size_t kSparseData = 256 * 1024;
 
-// What another program writes into the hole of a sparse earlier file, and
-// the file it writes.
-const std::string kWrittenMeanwhile = "written meanwhile";
-std::string fileWrittenMeanwhile;
-
-void writeMeanwhile(int) {
-    const int fd = ::open(fileWrittenMeanwhile.c_str(), O_WRONLY | O_CLOEXEC);
-    [[maybe_unused]] const ssize_t written =
-        ::pwrite(fd, kWrittenMeanwhile.data(), kWrittenMeanwhile.size(), static_cast<off_t>(kSparseData));
-    ::close(fd);
-}
-
-// Where the hole of a sparse earlier file of `size` bytes ends.
-std::size_t sparseHoleEnd(std::size_t size) { return (size - kSparseData) / kSparseData * kSparseData; }
-
-// "64k", "1803k", "4m" in bytes.
-std::size_t bytesOf(const std::string& size) {
-    return std::stoul(size) * (size.back() == 'm' ? 1024 * 1024 : 1024);
-}
-
-// Makes and mounts the file system of `c` on `mountPoint`, for this process
-// only; "skip: ..." where it cannot.
-std::string mountSmall(const RoomCase& c, const fs::path& image, const fs::path& mountPoint) {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+// Mounts a tmpfs of 4 MiB on `mountPoint`, for this process only; "skip: ..."
+// where it cannot.
+std::string mountSmall(const fs::path& mountPoint) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=4m") != 0) {
         return std::string("skip: ") + std::strerror(errno);
     }
-    if (c.fileSystem == FileSystem::Tmpfs) {
-        const std::string options = std::string("size=") + c.size;
-        if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-            return std::string("skip: ") + std::strerror(errno);
-        }
-        return "";
-    }
-    // No blocks kept for root, no journal: the free room is what a write may take.
-    const std::string make = std::string(c.fileSystem == FileSystem::Ext2 ? "mkfs.ext2" : "mkfs.ext4 -O ^has_journal") +
-                             " -q -F -m 0 " + image.string() + " " + c.size + " >/dev/null 2>&1";
-    if (std::system(make.c_str()) != 0) return "skip: cannot make the file system (e2fsprogs)";
-    const std::string mountIt = "mount -o loop " + image.string() + " " + mountPoint.string() + " >/dev/null 2>&1";
-    if (std::system(mountIt.c_str()) != 0) return "skip: cannot mount a loop device";
     return "";
 }
 
@@ -469,6 +436,15 @@ std::pair<unsigned long long, unsigned long long> freeRoom(const fs::path& path)
     struct statvfs status {};
     if (::statvfs(path.c_str(), &status) != 0) return {0, 0};
     return {static_cast<unsigned long long>(status.f_bavail) * status.f_frsize, status.f_frsize};
+}
+
+// Another program's file that takes the room left.
+int gFiller = -1;
+
+void takeTheRoom(int) {
+    const std::string chunk(64 * 1024, 'f');
+    while (::write(gFiller, chunk.data(), chunk.size()) > 0) {
+    }
 }
 
 // Fills the file system of `folder` until at most `bytes` are free.
@@ -483,18 +459,19 @@ bool fillUpTo(const fs::path& folder, std::size_t bytes) {
     return filled;
 }
 
+// Writes `earlier` into `file`; where `sparse`, only its last kSparseData
+// bytes, the rest a hole, then reads it through, as a user who loaded it.
 bool writeEarlier(const fs::path& file, const std::string& earlier, bool sparse) {
     if (!sparse) {
         writeBytes(file, earlier);
         return true;
     }
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    const std::size_t tail = sparseHoleEnd(earlier.size());
-    const bool written = fd >= 0 && ::pwrite(fd, earlier.data(), kSparseData, 0) == static_cast<ssize_t>(kSparseData) &&
-                         ::pwrite(fd, earlier.data() + tail, earlier.size() - tail, static_cast<off_t>(tail)) ==
-                             static_cast<ssize_t>(earlier.size() - tail);
+    const std::size_t hole = earlier.size() - kSparseData;
+    const bool written = fd >= 0 && ::pwrite(fd, earlier.data() + hole, kSparseData, static_cast<off_t>(hole)) ==
+                                        static_cast<ssize_t>(kSparseData);
     ::close(fd);
-    return written;
+    return written && readBytes(file) == earlier;
 }
 
 blkcnt_t blocksOf(const fs::path& file) {
@@ -504,20 +481,18 @@ blkcnt_t blocksOf(const fs::path& file) {
 
 class OnANearlyFullFileSystem : public testing::TestWithParam<RoomCase> {};
 
-TEST_P(OnANearlyFullFileSystem, TheEarlierFileIsKeptUntilTheContentFits) {
+TEST_P(OnANearlyFullFileSystem, TheEarlierFileIsKeptUnlessTheContentFits) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: mounts a small file system";
     const RoomCase& c = GetParam();
     TempDir top;
     setOwnerAndMode(top.path(), kRoot, kRoot, 0755);
     const fs::path small = top.make("small");
-    const fs::path image = top / "image";
-    if (c.fileSystem != FileSystem::Tmpfs) writeBytes(image, "");
     const fs::path folder = small / "folder";
     std::string earlier = c.earlierBytes == 0 ? kEarlier : clauses(c.earlierBytes, '3');
-    if (c.sparse) std::fill(earlier.begin() + kSparseData, earlier.begin() + sparseHoleEnd(earlier.size()), '\0');
+    if (c.sparse) std::fill(earlier.begin(), earlier.end() - kSparseData, '\0');
     const std::string text = c.writtenBytes == 0 ? sampleText() : clauses(c.writtenBytes, '4');
     const std::string outcome = runAs(nullptr, [&]() -> std::string {
-        if (const std::string mounted = mountSmall(c, image, small); !mounted.empty()) return mounted;
+        if (const std::string mounted = mountSmall(small); !mounted.empty()) return mounted;
         if (::mkdir(folder.c_str(), 0755) != 0 || ::chmod(folder.c_str(), c.folderMode) != 0) {
             return "cannot make the folder";
         }
@@ -528,7 +503,11 @@ TEST_P(OnANearlyFullFileSystem, TheEarlierFileIsKeptUntilTheContentFits) {
                 return "cannot set up the earlier file";
             }
         }
-        if (c.freeBytes != 0 && !fillUpTo(small, c.freeBytes)) return "cannot fill the file system";
+        if (!fillUpTo(small, c.freeBytes)) return "cannot fill the file system";
+        if (c.roomTakenMeanwhile) {
+            gFiller = ::open((small / "filler").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            Korvanel::file_formats::detail::afterRoomChecked = takeTheRoom;
+        }
         if (c.appendOnly) {
             const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             int flags = 0;
@@ -537,15 +516,10 @@ TEST_P(OnANearlyFullFileSystem, TheEarlierFileIsKeptUntilTheContentFits) {
             ::close(fd);
             if (!set) return "skip: no append-only folders here";
         }
-        const auto [roomBefore, block] = freeRoom(small);
+        const auto roomBefore = freeRoom(small).first;
         const blkcnt_t blocksBefore = blocksOf(file);
         if (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0) {
             return "cannot become the writer";
-        }
-        if (c.writtenMeanwhile) {
-            fileWrittenMeanwhile = file.string();
-            Korvanel::file_formats::detail::afterRoomReserved = writeMeanwhile;
-            earlier.replace(kSparseData, kWrittenMeanwhile.size(), kWrittenMeanwhile);
         }
         std::string result = "written";
         try {
@@ -558,20 +532,19 @@ TEST_P(OnANearlyFullFileSystem, TheEarlierFileIsKeptUntilTheContentFits) {
         std::string held = "no file";
         if (fs::exists(file)) {
             const std::string bytes = readBytes(file);
-            held = bytes == text ? "the new content" : bytes == earlier ? "the earlier content" : "other bytes";
+            held = bytes == text      ? "the new content"
+                   : bytes == earlier ? "the earlier content"
+                   : bytes.empty()    ? "no bytes"
+                                      : "other bytes";
         }
         std::string names;
         for (const std::string& name : entries(folder)) names += " " + name;
-        if (result == "written") return result + " | " + held + " |" + names;
+        if (held != "the earlier content" && held != "no file") return result + " | " + held + " |" + names;
         const auto roomAfter = freeRoom(small).first;
-        // Within a block: ext4 may keep a block that maps the file's extents.
-        // What another program wrote meanwhile takes a block of its own, and
-        // on ext4 one more that maps it.
-        const auto slack = c.writtenMeanwhile ? 3 * block : block;
-        std::string room = roomAfter + slack >= roomBefore && roomAfter <= roomBefore + slack
-                               ? "room as before"
-                               : "free room " + std::to_string(roomBefore) + " -> " + std::to_string(roomAfter);
-        if (std::abs(blocksOf(file) - blocksBefore) > static_cast<blkcnt_t>(slack / 512)) {
+        std::string room = roomAfter == roomBefore ? "room as before"
+                                                   : "free room " + std::to_string(roomBefore) + " -> " +
+                                                         std::to_string(roomAfter);
+        if (blocksOf(file) != blocksBefore) {
             room += ", the earlier file's blocks " + std::to_string(blocksBefore) + " -> " +
                     std::to_string(blocksOf(file));
         }
@@ -590,201 +563,39 @@ const std::string kKeptForLackOfRoom =
     "Error writing FILE: No space left on device (the earlier file is kept as it was) | the earlier content | "
     "formula.cnf | room as before";
 
+constexpr std::size_t kKiB = 1024;
+
 const RoomCase kRoomCases[] = {
-    // Staged beside the earlier file, which it may not replace: room for
-    // both, not for the earlier file grown while the staged copy is whole.
-    {"AnotherUsersFileGrows", "1m", 0777, false, kOther, 100 * 1024, 580 * 1024,
-     "written | the new content | formula.cnf"},
-    // The same where the earlier size is no whole number of blocks: the
-    // staged copy gives its room back in whole blocks all the same.
-    {"AnotherUsersFileOfAnUnalignedSizeGrows", "1803k", 0777, false, kOther, 613370, 1197 * 1024,
-     "written | the new content | formula.cnf"},
     // No room for the content itself, beside a file that the write replaces
-    // or copies into: the earlier file was never touched.
-    {"OwnFileWithoutRoomForTheTemporaryFile", "64k", 0777, false, kUser, 0, 0, kKeptForLackOfRoom},
-    {"AnotherUsersFileWithoutRoomForTheStagedContent", "64k", 0777, false, kOther, 0, 0, kKeptForLackOfRoom},
-    // Staged in the temporary folder: no room for the grown file at all.
-    {"ContentFromTheTemporaryFolderDoesNotFit", "64k", 0755, false, kUser, 0, 0, kKeptForLackOfRoom},
-    {"ContentFromTheTemporaryFolderDoesNotFitOnExt4", "4m", 0755, false, kOther, 100 * 1024, 580 * 1024,
-     kKeptForLackOfRoom, FileSystem::Ext4, false, 300 * 1000},
-    {"NewFileInAnAppendOnlyFolderDoesNotFit", "64k", 0777, true, kRoot, 0, 0,
+    // or copies into, or in the temporary folder: the earlier file is never
+    // touched.
+    {"OwnFileWithoutRoomForTheTemporaryFile", 0777, false, kUser, 0, 0, 64 * kKiB, kKeptForLackOfRoom},
+    {"AnotherUsersFileWithoutRoomForTheStagedContent", 0777, false, kOther, 0, 0, 64 * kKiB, kKeptForLackOfRoom},
+    {"ContentFromTheTemporaryFolderDoesNotFit", 0755, false, kUser, 0, 0, 64 * kKiB, kKeptForLackOfRoom},
+    {"NewFileInAnAppendOnlyFolderDoesNotFit", 0777, true, kRoot, 0, 0, 64 * kKiB,
      "Error writing FILE: No space left on device | no file | | room as before"},
-    // The holes of a sparse earlier file take room when they are filled: with
-    // the staged copy beside it, more than there is; from the temporary
-    // folder, less (ext2 reserves nothing, ext4 does).
-    {"SparseFileWithItsHolesFilledDoesNotFit", "2224k", 0777, false, kOther, 1024 * 1024, 1200 * 1024,
-     kKeptForLackOfRoom, FileSystem::Tmpfs, true},
-    {"SparseFileStagedBesideDoesNotFitOnExt2", "4m", 0777, false, kOther, 2400 * 1000, 1200 * 1000,
-     kKeptForLackOfRoom, FileSystem::Ext2, true, 1300 * 1000},
-    {"SparseFileStagedBesideDoesNotFitOnExt4", "4m", 0777, false, kOther, 2400 * 1000, 1200 * 1000,
-     kKeptForLackOfRoom, FileSystem::Ext4, true, 1300 * 1000},
-    // Room is given back only where the holes still read as holes: what
-    // another program wrote into one meanwhile stays.
-    {"SparseFileWrittenMeanwhileDoesNotFit", "2224k", 0777, false, kOther, 1024 * 1024, 1200 * 1024,
-     kKeptForLackOfRoom, FileSystem::Tmpfs, true, 0, true},
-    {"SparseFileWrittenMeanwhileDoesNotFitOnExt4", "4m", 0777, false, kOther, 2400 * 1000, 1200 * 1000,
-     kKeptForLackOfRoom, FileSystem::Ext4, true, 1300 * 1000, true},
-    {"SparseFileFromTheTemporaryFolderFitsOnExt2", "4m", 0755, false, kOther, 2400 * 1000, 1200 * 1000,
-     "written | the new content | formula.cnf", FileSystem::Ext2, true, 1300 * 1000},
-    {"SparseFileFromTheTemporaryFolderFitsOnExt4", "4m", 0755, false, kOther, 2400 * 1000, 1200 * 1000,
-     "written | the new content | formula.cnf", FileSystem::Ext4, true, 1300 * 1000},
+    // Content waiting beside the earlier file needs room of its own: with room
+    // for it and little more, the earlier file stays as it was, also its size.
+    {"AnotherUsersSmallFileWithRoomForTheStagedContentOnly", 0777, false, kOther, 16, 300 * kKiB,
+     300 * kKiB + 2 * kKiB, kKeptForLackOfRoom},
+    {"AnotherUsersFileWithRoomForTheStagedContentAndTheCopy", 0777, false, kOther, 100 * kKiB, 300 * kKiB,
+     510 * kKiB, "written | the new content | formula.cnf"},
+    // The earlier file's blocks count as freed, and its holes as nothing: a
+    // sparse file read through keeps its holes when the content does not fit,
+    // and one whose data lies beyond the new end takes a content larger than
+    // the free room, as open(path, "w") would.
+    {"SparseFileReadThroughWithoutRoom", 0777, false, kOther, 1024 * kKiB, 600 * kKiB, 650 * kKiB,
+     kKeptForLackOfRoom, true},
+    {"SparseFileWithItsDataBeyondTheNewEndFits", 0755, false, kOther, 1024 * kKiB, 300 * kKiB, 100 * kKiB,
+     "written | the new content | formula.cnf", true},
+    // Room that another program takes once it is checked, as a quota that
+    // the free room does not show: the file is left empty, and the error says so.
+    {"RoomTakenOnceChecked", 0755, false, kOther, 0, 300 * kKiB, 1024 * kKiB,
+     "Error writing FILE: No space left on device (the file is left empty) | no bytes | formula.cnf", false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Room, OnANearlyFullFileSystem, testing::ValuesIn(kRoomCases),
                          [](const testing::TestParamInfo<RoomCase>& info) { return std::string(info.param.name); });
-
-// Another process's write holding its turn at copying into `file`, until
-// released: a child process, so that this one keeps no trace of the turn.
-class TurnOfAnotherProcess {
-public:
-    explicit TurnOfAnotherProcess(const fs::path& file) {
-        int held[2];
-        if (::pipe(held) != 0 || ::pipe(release_) != 0) throw std::runtime_error("pipe failed");
-        holder_ = ::fork();
-        if (holder_ < 0) throw std::runtime_error("fork failed");
-        if (holder_ == 0) {
-            ::close(held[0]);
-            ::close(release_[1]);  // so that the parent's end alone keeps the turn
-            char byte = 0;
-            const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-            if (fd >= 0) {
-                const Korvanel::file_formats::detail::CopyTurn turn(fd, {});
-                [[maybe_unused]] const ssize_t told = ::write(held[1], "h", 1);
-                [[maybe_unused]] const ssize_t released = ::read(release_[0], &byte, 1);
-            }
-            ::_exit(0);
-        }
-        ::close(held[1]);
-        ::close(release_[0]);
-        char byte = 0;
-        const bool taken = ::read(held[0], &byte, 1) == 1;
-        ::close(held[0]);
-        if (!taken) {
-            release();
-            throw std::runtime_error("the other process took no turn");
-        }
-    }
-    TurnOfAnotherProcess(const TurnOfAnotherProcess&) = delete;
-    TurnOfAnotherProcess& operator=(const TurnOfAnotherProcess&) = delete;
-    ~TurnOfAnotherProcess() { release(); }
-
-    void release() {
-        if (holder_ <= 0) return;
-        [[maybe_unused]] const ssize_t told = ::write(release_[1], "r", 1);
-        ::close(release_[1]);
-        ::waitpid(holder_, nullptr, 0);
-        holder_ = 0;
-    }
-
-private:
-    pid_t holder_ = 0;
-    int release_[2] = {-1, -1};
-};
-
-// Two writes that copy into one earlier file take turns, so that neither
-// content is mixed into the other: while another write holds the file, the
-// copy waits, and the caller's interruption ends the wait as it was raised.
-TEST(WriteWaitsForOthers, WhileAnotherWriteCopiesIntoTheFile) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root: writes as an ordinary user in a folder it may not write";
-    TempDir top;
-    const fs::path file = earlierFileIn(top, kUser, kUser, 0644);
-    const fs::path folder = file.parent_path();
-    setOwnerAndMode(folder, kRoot, kRoot, 0755);
-    TurnOfAnotherProcess otherWrite(file);
-    const std::string text = sampleText();
-    std::string duringTheOtherCopy;
-    std::thread other([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        duringTheOtherCopy = contentOf(file, text);
-        otherWrite.release();
-    });
-    const std::string outcome = runAs(&kAsUser, [&]() -> std::string {
-        std::string interrupted;
-        try {
-            const InterruptingHooks interrupting(1);
-            FileWriter writer(file, CompressionFormat::NONE, interrupting);
-            writer.write(text.data(), text.size());
-            writer.close();
-        } catch (const Interrupted&) {
-            interrupted = "interrupted";
-        }
-        FileWriter writer(file);
-        writer.write(text.data(), text.size());
-        writer.close();
-        return interrupted + ", written";
-    });
-    other.join();
-    EXPECT_EQ(outcome, "interrupted, written");
-    EXPECT_EQ(duringTheOtherCopy, "the earlier content");
-    EXPECT_EQ(contentOf(file, text), "the new content");
-}
-
-// A process forked while one of its threads copies into a file waits for
-// that copy alone: once it ends, the child's own write of the file goes on.
-TEST(WriteWaitsForOthers, InAForkedChildOnlyUntilTheParentsCopyEnds) {
-    TempDir top;
-    const fs::path file = top / "formula.cnf";
-    writeBytes(file, "the earlier content");
-    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    std::optional<Korvanel::file_formats::detail::CopyTurn> parentsCopy;
-    parentsCopy.emplace(fd, Korvanel::file_formats::detail::Wait{});
-    const Child child = startInChild([&]() -> std::string {
-        const int own = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-        const InterruptingHooks interrupting(100);  // 5 s at the most
-        try {
-            const Korvanel::file_formats::detail::CopyTurn turn(own, {&interrupting});
-        } catch (const Interrupted&) {
-            return "still waiting once the parent's copy had ended";
-        }
-        return "its turn";
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    parentsCopy.reset();
-    EXPECT_EQ(awaitChild(child), "its turn");
-    ::close(fd);
-}
-
-// A lock on the file, of the calling process or of another one, is never
-// waited for, whichever kind it is; two writes of the process still take
-// turns then, so that one content comes out whole.
-struct HeldLock {
-    const char* name;
-    bool (*take)(int fd);
-    int openFlags = O_RDWR;  // of the descriptor that holds it
-};
-
-void PrintTo(const HeldLock& c, std::ostream* out) { *out << c.name; }
-
-bool lockRange(int fd, int command, short type, short whence, off_t start, off_t length) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = whence;
-    lock.l_start = start;
-    lock.l_len = length;
-    return ::fcntl(fd, command, &lock) == 0;
-}
-
-constexpr off_t kLastByte = std::numeric_limits<off_t>::max();
-
-const HeldLock kCallersLocks[] = {
-    {"Flock", [](int fd) { return ::flock(fd, LOCK_EX) == 0; }},
-    {"Lockf", [](int fd) { return ::lockf(fd, F_LOCK, 0) == 0; }},
-    // From the end on, as far as offsets go.
-    {"FcntlOverTheLastByte", [](int fd) { return lockRange(fd, F_SETLK, F_WRLCK, SEEK_END, 0, 0); }},
-    // Shows no process, as another write's does.
-    {"OpenFileLockOverTheWholeFile", [](int fd) { return lockRange(fd, F_OFD_SETLK, F_WRLCK, SEEK_SET, 0, 0); }},
-};
-
-const HeldLock kOtherProcessesLocks[] = {
-    // fcntl.lockf(fd, LOCK_SH) of one who may only read the file.
-    {"SharedLockfOfAReader", [](int fd) { return lockRange(fd, F_SETLK, F_RDLCK, SEEK_SET, 0, 0); }, O_RDONLY},
-    {"Lockf", [](int fd) { return ::lockf(fd, F_LOCK, 0) == 0; }},
-    {"OpenFileLockOverTheWholeFile", [](int fd) { return lockRange(fd, F_OFD_SETLK, F_WRLCK, SEEK_SET, 0, 0); }},
-    {"SharedOpenFileLockOfAReaderOnTheLastByte",
-     [](int fd) { return lockRange(fd, F_OFD_SETLK, F_RDLCK, SEEK_SET, kLastByte, 1); }, O_RDONLY},
-    {"FcntlWriteLockOnTheLastByte", [](int fd) { return lockRange(fd, F_SETLK, F_WRLCK, SEEK_SET, kLastByte, 1); }},
-};
 
 // Writes `first`, then in 20 rounds two contents at once from two threads;
 // returns "written", or what went wrong.
@@ -814,61 +625,205 @@ std::string writeFromTwoThreads(const fs::path& file, const std::string& first, 
     return result;
 }
 
-class TheCallersOwnLock : public testing::TestWithParam<HeldLock> {};
+// Writes `text` into `file` with a writer that gives up at its first wait;
+// "waited", or what the file then holds.
+std::string writeGivingUpAtAWait(const fs::path& file, const std::string& text) {
+    try {
+        const InterruptingHooks interrupting(1);
+        FileWriter writer(file, CompressionFormat::NONE, interrupting);
+        writer.write(text.data(), text.size());
+        writer.close();
+    } catch (const Interrupted&) {
+        return "waited";
+    }
+    return contentOf(file, text);
+}
 
-TEST_P(TheCallersOwnLock, IsNeverWaitedFor) {
+// Two threads of one process copying into one file take turns, so that
+// neither content is mixed into the other.
+TEST(WritesOfOneProcess, TakeTurnsAtCopyingIntoOneFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: writes as an ordinary user in a folder it may not write";
     TempDir top;
     const fs::path file = earlierFileIn(top, kUser, kUser, 0644);
     const std::string first = sampleText();
     const std::string second = clauses(first.size() / 2, '5');
+    EXPECT_EQ(runAs(&kAsUser, [&] { return writeFromTwoThreads(file, first, second); }), "written");
+}
+
+// While another write of the process copies into the file, a write waits,
+// and the caller's interruption ends the wait as it was raised.
+TEST(WritesOfOneProcess, WaitForTheOthersCopyUntilInterrupted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: writes as an ordinary user in a folder it may not write";
+    TempDir top;
+    const fs::path file = earlierFileIn(top, kUser, kUser, 0644);
+    const std::string text = sampleText();
     const std::string outcome = runAs(&kAsUser, [&]() -> std::string {
-        const int guard = ::open(file.c_str(), GetParam().openFlags | O_CLOEXEC);
-        if (guard < 0 || !GetParam().take(guard)) return "cannot take the lock";
-        const std::string result = writeFromTwoThreads(file, first, second);
-        ::close(guard);
+        const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        std::optional<Korvanel::file_formats::detail::CopyTurn> otherCopy;
+        otherCopy.emplace(fd, Korvanel::file_formats::detail::Wait{});
+        const std::string interrupted = writeGivingUpAtAWait(file, text);
+        const std::string duringTheOtherCopy = contentOf(file, text);
+        std::thread other([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            otherCopy.reset();
+        });
+        FileWriter writer(file);
+        writer.write(text.data(), text.size());
+        writer.close();
+        other.join();
+        ::close(fd);
+        return interrupted + ", " + duringTheOtherCopy + ", " + contentOf(file, text);
+    });
+    EXPECT_EQ(outcome, "waited, the earlier content, the new content");
+}
+
+// Takes a turn at the file open as `fd` for a write that gives up at its
+// first wait; "its turn" or "waited".
+std::string takeTurnWithoutWaiting(int fd) {
+    const InterruptingHooks interrupting(1);
+    try {
+        const Korvanel::file_formats::detail::CopyTurn turn(fd, {&interrupting});
+    } catch (const Interrupted&) {
+        return "waited";
+    }
+    return "its turn";
+}
+
+// A child forked while a thread of its parent copies into a file has none of
+// that thread's copies: its own write of the file never waits for it.
+TEST(CopyTurns, AForkedChildNeverWaitsForItsParentsCopy) {
+    TempDir top;
+    const fs::path file = top / "formula.cnf";
+    writeBytes(file, kEarlier);
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::string outcome;
+    {
+        const Korvanel::file_formats::detail::CopyTurn parentsCopy(fd, {});
+        outcome = runInChild([&] {
+            const int own = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+            return takeTurnWithoutWaiting(own);
+        });
+    }
+    ::close(fd);
+    EXPECT_EQ(outcome, "its turn");
+}
+
+// A writer forks a worker amid its copy and is killed there: no later write of
+// the file, in any process, waits for the worker, which still holds all that
+// the writer had open.
+TEST(CopyTurns, NoWriteWaitsForAChildOfAWriterKilledAmidItsCopy) {
+    TempDir top;
+    const fs::path file = top / "formula.cnf";
+    writeBytes(file, kEarlier);
+    const std::string outcome = runInChild([&]() -> std::string {
+        // The worker becomes this process's child once the writer is gone.
+        if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return "cannot reap the worker";
+        int release[2];
+        if (::pipe(release) != 0) return "pipe failed";
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            const int fd = ::open(file.c_str(), O_RDWR);
+            const Korvanel::file_formats::detail::CopyTurn copy(fd, {});
+            if (::fork() == 0) {
+                char byte;
+                ::close(release[1]);
+                [[maybe_unused]] const ssize_t released = ::read(release[0], &byte, 1);
+                ::_exit(0);
+            }
+            ::kill(::getpid(), SIGKILL);
+        }
+        ::close(release[0]);
+        ::waitpid(writer, nullptr, 0);
+        const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        const std::string result = takeTurnWithoutWaiting(fd);
+        ::close(fd);
+        ::close(release[1]);
+        while (::wait(nullptr) > 0) {
+        }
         return result;
     });
-    EXPECT_EQ(outcome, "written");
+    EXPECT_EQ(outcome, "its turn");
 }
 
-INSTANTIATE_TEST_SUITE_P(Locks, TheCallersOwnLock, testing::ValuesIn(kCallersLocks),
-                         [](const testing::TestParamInfo<HeldLock>& info) { return std::string(info.param.name); });
+// No lock on the file makes a write wait, whoever holds it (the caller or
+// another process) and whatever its kind, range or mode, as with open().
+enum class Holder { TheCaller, AnotherProcess };
 
-class ALockOfAnotherProcess : public testing::TestWithParam<HeldLock> {};
+struct HeldLock {
+    const char* name;
+    bool (*take)(int fd);
+    Holder holder;
+    int openFlags = O_RDWR;  // of the descriptor that holds it
+};
 
-TEST_P(ALockOfAnotherProcess, IsNeverWaitedFor) {
+void PrintTo(const HeldLock& c, std::ostream* out) { *out << c.name; }
+
+bool lockRange(int fd, int command, short type, short whence, off_t start, off_t length) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = whence;
+    lock.l_start = start;
+    lock.l_len = length;
+    return ::fcntl(fd, command, &lock) == 0;
+}
+
+constexpr off_t kLastByte = std::numeric_limits<off_t>::max();
+
+bool lockTheLastByte(int fd) { return lockRange(fd, F_OFD_SETLK, F_WRLCK, SEEK_SET, kLastByte, 1); }
+
+const HeldLock kHeldLocks[] = {
+    {"FlockOfTheCaller", [](int fd) { return ::flock(fd, LOCK_EX) == 0; }, Holder::TheCaller},
+    {"LockfOfTheCaller", [](int fd) { return ::lockf(fd, F_LOCK, 0) == 0; }, Holder::TheCaller},
+    {"FcntlLockFromTheEndOfTheCaller", [](int fd) { return lockRange(fd, F_SETLK, F_WRLCK, SEEK_END, 0, 0); },
+     Holder::TheCaller},
+    {"OpenFileLockOnTheLastByteOfTheCaller", lockTheLastByte, Holder::TheCaller},
+    // fcntl.lockf(fd, LOCK_SH) of one who may only read the file.
+    {"SharedLockfOfAReader", [](int fd) { return lockRange(fd, F_SETLK, F_RDLCK, SEEK_SET, 0, 0); },
+     Holder::AnotherProcess, O_RDONLY},
+    {"LockfOfAnotherProcess", [](int fd) { return ::lockf(fd, F_LOCK, 0) == 0; }, Holder::AnotherProcess},
+    {"OpenFileLockOverTheWholeFileOfAnotherProcess",
+     [](int fd) { return lockRange(fd, F_OFD_SETLK, F_WRLCK, SEEK_SET, 0, 0); }, Holder::AnotherProcess},
+    {"OpenFileLockOnTheLastByteOfAnotherProcess", lockTheLastByte, Holder::AnotherProcess},
+};
+
+class ALockOnTheFile : public testing::TestWithParam<HeldLock> {};
+
+TEST_P(ALockOnTheFile, NeverMakesAWriteWait) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: writes as an ordinary user in a folder it may not write";
+    const HeldLock& c = GetParam();
     TempDir top;
     const fs::path file = earlierFileIn(top, kUser, kUser, 0644);
-    const std::string first = sampleText();
-    const std::string second = clauses(first.size() / 2, '5');
-    const int held = ::open(file.c_str(), GetParam().openFlags | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_TRUE(GetParam().take(held));
+    const std::string text = sampleText();
+    const int held = c.holder == Holder::AnotherProcess ? ::open(file.c_str(), c.openFlags | O_CLOEXEC) : -1;
+    ASSERT_TRUE(c.holder == Holder::TheCaller || (held >= 0 && c.take(held)));
     const std::string outcome = runAs(&kAsUser, [&]() -> std::string {
-        ::close(held);  // the lock stays the parent's
-        return writeFromTwoThreads(file, first, second);
+        if (held >= 0) ::close(held);  // the lock stays the other process's
+        const int own = c.holder == Holder::TheCaller ? ::open(file.c_str(), c.openFlags | O_CLOEXEC) : -1;
+        if (c.holder == Holder::TheCaller && (own < 0 || !c.take(own))) return "cannot take the lock";
+        return writeGivingUpAtAWait(file, text);
     });
-    ::close(held);
-    EXPECT_EQ(outcome, "written");
+    if (held >= 0) ::close(held);
+    EXPECT_EQ(outcome, "the new content");
 }
 
-INSTANTIATE_TEST_SUITE_P(Locks, ALockOfAnotherProcess, testing::ValuesIn(kOtherProcessesLocks),
+INSTANTIATE_TEST_SUITE_P(Locks, ALockOnTheFile, testing::ValuesIn(kHeldLocks),
                          [](const testing::TestParamInfo<HeldLock>& info) { return std::string(info.param.name); });
 
 // Another user who may rename entries of the folder (a member of a shared
-// group folder, or the folder's owner while root writes) acts at the last step
-// of a write that renames its temporary file over the target. A write never
-// copies a file that it did not write: it fails when the target was taken or
-// another file put under the temporary name, and copies its own content into
-// the earlier file only when the rename is refused for permission while the
-// path still names that file.
+// group folder, or the folder's owner while root writes) acts just before or
+// just after a write renames its temporary file over the target. The write
+// never reads a file that it did not write: a rename that succeeds is a
+// success, whatever it moved into place and whatever moves the target away
+// after it; one that is refused fails with its error, and the write copies
+// its own content into the earlier file only where the rename is refused for
+// permission while the path still names that file.
 enum class Move {
     TargetAndTemporaryName,  // the target becomes a folder, the temporary file is moved aside and its name
                              // made a link to a private file
     TemporaryName,           // only the latter
     FolderMadeReadOnly,      // by its owner, who writes
+    TargetAfterTheRename,    // moved away once the rename put it in place
 };
 
 struct Redirection {
@@ -890,6 +845,8 @@ const Redirection kRedirections[] = {
     {"GroupMemberTakesTheTemporaryName", kRoot, kShared, 02775, kUser, kShared, kAsGroupMember, Move::TemporaryName},
     {"FolderOwnerWhileRootWrites", kOther, kOther, 0755, kOther, kOther, kAsRoot, Move::TargetAndTemporaryName},
     {"OwnFolderMadeReadOnly", kUser, kUser, 0755, kUser, kUser, kAsUser, Move::FolderMadeReadOnly},
+    {"GroupMemberMovesTheTargetAwayAfterTheRename", kRoot, kShared, 02775, kUser, kShared, kAsGroupMember,
+     Move::TargetAfterTheRename},
 };
 
 // What the other user does, set before the write in its child process.
@@ -905,10 +862,12 @@ void playAnotherUser(int folder, const std::string& temporary, const std::string
         ::renameat(folder, target.c_str(), folder, "moved.cnf");
         ::mkdirat(folder, target.c_str(), 0755);
     }
-    // The write's own file keeps a name: removed, it could as well have been
-    // put in place and replaced since, which the write does not report.
     ::renameat(folder, temporary.c_str(), folder, "aside.part");
     [[maybe_unused]] const int linked = ::symlinkat(gPrivateFile.c_str(), folder, temporary.c_str());
+}
+
+void moveTheTargetAway(int folder, const std::string& target) {
+    ::renameat(folder, target.c_str(), folder, "moved.cnf");
 }
 
 class AnotherUserAtTheRename : public testing::TestWithParam<Redirection> {};
@@ -928,7 +887,11 @@ TEST_P(AnotherUserAtTheRename, NeverMakesTheWriteReadAnotherFile) {
     const std::string outcome = runAs(&c.writer, [&]() -> std::string {
         gPrivateFile = privateFile;
         gMove = c.move;
-        Korvanel::file_formats::detail::beforeRenameIntoPlace = playAnotherUser;
+        if (c.move == Move::TargetAfterTheRename) {
+            Korvanel::file_formats::detail::afterRenameIntoPlace = moveTheTargetAway;
+        } else {
+            Korvanel::file_formats::detail::beforeRenameIntoPlace = playAnotherUser;
+        }
         FileWriter writer(file, CompressionFormat::NONE);
         writer.write(text.data(), text.size());
         writer.close();
@@ -938,10 +901,13 @@ TEST_P(AnotherUserAtTheRename, NeverMakesTheWriteReadAnotherFile) {
     switch (c.move) {
         case Move::TargetAndTemporaryName:
             EXPECT_EQ(contentOf(folder / "moved.cnf", text), "the earlier content");
-            [[fallthrough]];
-        case Move::TemporaryName:
             EXPECT_EQ(outcome.rfind("Error putting the written file in place of '" + file.string() + "': ", 0), 0)
                 << outcome;
+            break;
+        case Move::TemporaryName:
+            // The other user's link went into place, as it could after the write.
+            EXPECT_EQ(outcome, "written");
+            EXPECT_EQ(contentOf(folder / "aside.part", text), "the new content");
             break;
         case Move::FolderMadeReadOnly:
             // The folder refuses the temporary file's removal as well: it stays.
@@ -949,11 +915,84 @@ TEST_P(AnotherUserAtTheRename, NeverMakesTheWriteReadAnotherFile) {
             EXPECT_EQ(contentOf(file, text), "the new content");
             EXPECT_EQ(entries(folder).size(), 2u);
             break;
+        case Move::TargetAfterTheRename:
+            EXPECT_EQ(outcome, "written");
+            EXPECT_EQ(contentOf(folder / "moved.cnf", text), "the new content");
+            EXPECT_EQ(entries(folder), std::vector<std::string>{"moved.cnf"});
+            break;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Redirections, AnotherUserAtTheRename, testing::ValuesIn(kRedirections),
                          [](const testing::TestParamInfo<Redirection>& info) { return std::string(info.param.name); });
+
+// A name that comes or goes between the look-up of the path and the open is
+// written as open(path, "w") would write it then: the write looks it up again.
+// The writer may not add names to the folder of another user's file, and
+// changes the name itself in its own.
+enum class NameChange {
+    FileComesBack,   // another user's file, away at the look-up, back at the open
+    LinkTakesPlace,  // the writer's own file, a link to another file at the open
+};
+
+NameChange gNameChange = NameChange::FileComesBack;
+
+void changeTheName(int folder, const std::string& name) {
+    Korvanel::file_formats::detail::afterLookUp = nullptr;
+    if (::seteuid(kRoot) != 0) return;
+    if (gNameChange == NameChange::FileComesBack) {
+        ::renameat(folder, "away.cnf", folder, name.c_str());
+    } else {
+        ::renameat(folder, name.c_str(), folder, "other.cnf");
+        [[maybe_unused]] const int linked = ::symlinkat("other.cnf", folder, name.c_str());
+    }
+    [[maybe_unused]] const int back = ::seteuid(kUser);
+}
+
+class ANameThatChanges : public testing::TestWithParam<NameChange> {};
+
+TEST_P(ANameThatChanges, BeforeTheOpenIsWrittenAsOpenWouldWriteIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: sets up files of several users and changes them";
+    const NameChange change = GetParam();
+    TempDir top;
+    const uid_t owner = change == NameChange::FileComesBack ? kOther : kUser;
+    const fs::path file = earlierFileIn(top, owner, owner, 0666);
+    const fs::path folder = file.parent_path();
+    setOwnerAndMode(folder, owner, owner, 0755);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    if (change == NameChange::FileComesBack) fs::rename(file, folder / "away.cnf");
+    const std::string text = sampleText();
+    const std::string outcome = runInChild([&]() -> std::string {
+        // The writer, who may become root again to play the other user.
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kUser, kUser, kRoot) != 0 ||
+            ::setresuid(kUser, kUser, kRoot) != 0) {
+            return "cannot become the writer";
+        }
+        gNameChange = change;
+        Korvanel::file_formats::detail::afterLookUp = changeTheName;
+        FileWriter writer(file, CompressionFormat::NONE);
+        writer.write(text.data(), text.size());
+        writer.close();
+        return "written";
+    });
+    EXPECT_EQ(outcome, "written");
+    if (change == NameChange::FileComesBack) {
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);  // copied into, as open() writes it
+        EXPECT_EQ(contentOf(file, text), "the new content");
+    } else {
+        EXPECT_TRUE(fs::is_symlink(file));
+        EXPECT_EQ(contentOf(folder / "other.cnf", text), "the new content");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ANameThatChanges,
+                         testing::Values(NameChange::FileComesBack, NameChange::LinkTakesPlace),
+                         [](const testing::TestParamInfo<NameChange>& info) {
+                             return info.param == NameChange::FileComesBack ? "FileComesBack" : "LinkTakesPlace";
+                         });
 
 // Threads of several processes write one path again and again, each its own
 // content: a write whose file went into place succeeds even where a later
