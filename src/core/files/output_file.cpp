@@ -26,6 +26,10 @@ namespace {
 
 constexpr int kInPlaceFlags = O_WRONLY | O_CREAT | O_TRUNC;
 
+// Look-ups of a name that comes or goes before the open, before the write
+// gives up.
+constexpr int kMaxLookUps = 40;
+
 constexpr std::string_view kEarlierKept = " (the earlier file is kept as it was)";
 
 std::string_view whatIsLeft(Left left) {
@@ -63,9 +67,14 @@ OutputFile::OutputFile(const fs::path& path, const Wait& wait)
     // Only the start must be taken at the call, with the caller's lock held;
     // the look-up may wait on a slow file system, and runs with it released.
     runUnlocked(wait, [&] {
-        for (;;) {
+        for (int lookUps = 1;; ++lookUps) {
             WriteTarget target = lookUpWriteTarget(start_.get(), path_);
             if (open(target)) return;
+            // Another program changes the name as fast as it is looked up.
+            if (lookUps == kMaxLookUps) {
+                throw FileError("Cannot open " + quoted(path_) + " for writing: the name changed at each of " +
+                                std::to_string(kMaxLookUps) + " look-ups");
+            }
         }
     });
 }

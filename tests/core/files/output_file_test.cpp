@@ -933,14 +933,17 @@ INSTANTIATE_TEST_SUITE_P(Redirections, AnotherUserAtTheRename, testing::ValuesIn
 enum class NameChange {
     FileComesBack,   // another user's file, away at the look-up, back at the open
     LinkTakesPlace,  // the writer's own file, a link to another file at the open
+    AtEveryLookUp,   // another user's file, exchanged with another at each open
 };
 
 NameChange gNameChange = NameChange::FileComesBack;
 
 void changeTheName(int folder, const std::string& name) {
-    Korvanel::file_formats::detail::afterLookUp = nullptr;
+    if (gNameChange != NameChange::AtEveryLookUp) Korvanel::file_formats::detail::afterLookUp = nullptr;
     if (::seteuid(kRoot) != 0) return;
-    if (gNameChange == NameChange::FileComesBack) {
+    if (gNameChange == NameChange::AtEveryLookUp) {
+        ::renameat2(folder, name.c_str(), folder, "spare.cnf", RENAME_EXCHANGE);
+    } else if (gNameChange == NameChange::FileComesBack) {
         ::renameat(folder, "away.cnf", folder, name.c_str());
     } else {
         ::renameat(folder, name.c_str(), folder, "other.cnf");
@@ -955,13 +958,17 @@ TEST_P(ANameThatChanges, BeforeTheOpenIsWrittenAsOpenWouldWriteIt) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: sets up files of several users and changes them";
     const NameChange change = GetParam();
     TempDir top;
-    const uid_t owner = change == NameChange::FileComesBack ? kOther : kUser;
+    const uid_t owner = change == NameChange::LinkTakesPlace ? kUser : kOther;
     const fs::path file = earlierFileIn(top, owner, owner, 0666);
     const fs::path folder = file.parent_path();
     setOwnerAndMode(folder, owner, owner, 0755);
     struct stat before {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
     if (change == NameChange::FileComesBack) fs::rename(file, folder / "away.cnf");
+    if (change == NameChange::AtEveryLookUp) {
+        writeBytes(folder / "spare.cnf", "the spare content");
+        setOwnerAndMode(folder / "spare.cnf", owner, owner, 0666);
+    }
     const std::string text = sampleText();
     const std::string outcome = runInChild([&]() -> std::string {
         // The writer, who may become root again to play the other user.
@@ -971,11 +978,27 @@ TEST_P(ANameThatChanges, BeforeTheOpenIsWrittenAsOpenWouldWriteIt) {
         }
         gNameChange = change;
         Korvanel::file_formats::detail::afterLookUp = changeTheName;
-        FileWriter writer(file, CompressionFormat::NONE);
-        writer.write(text.data(), text.size());
-        writer.close();
+        try {
+            FileWriter writer(file, CompressionFormat::NONE);
+            writer.write(text.data(), text.size());
+            writer.close();
+        } catch (const std::exception& error) {
+            return error.what();
+        }
         return "written";
     });
+    if (change == NameChange::AtEveryLookUp) {
+        // A bounded number of look-ups, then a clear error; nothing written.
+        EXPECT_EQ(outcome, "Cannot open '" + file.string() + "' for writing: the name changed at each of 40 look-ups")
+            << outcome;
+        std::vector<std::string> left{readBytes(file), readBytes(folder / "spare.cnf")};
+        std::vector<std::string> earlier{kEarlier, "the spare content"};
+        std::sort(left.begin(), left.end());
+        std::sort(earlier.begin(), earlier.end());
+        EXPECT_EQ(left, earlier);
+        EXPECT_EQ(entries(folder).size(), 2u);
+        return;
+    }
     EXPECT_EQ(outcome, "written");
     if (change == NameChange::FileComesBack) {
         struct stat after {};
@@ -989,9 +1012,15 @@ TEST_P(ANameThatChanges, BeforeTheOpenIsWrittenAsOpenWouldWriteIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ANameThatChanges,
-                         testing::Values(NameChange::FileComesBack, NameChange::LinkTakesPlace),
-                         [](const testing::TestParamInfo<NameChange>& info) {
-                             return info.param == NameChange::FileComesBack ? "FileComesBack" : "LinkTakesPlace";
+                         testing::Values(NameChange::FileComesBack, NameChange::LinkTakesPlace,
+                                         NameChange::AtEveryLookUp),
+                         [](const testing::TestParamInfo<NameChange>& info) -> std::string {
+                             switch (info.param) {
+                                 case NameChange::FileComesBack: return "FileComesBack";
+                                 case NameChange::LinkTakesPlace: return "LinkTakesPlace";
+                                 case NameChange::AtEveryLookUp: break;
+                             }
+                             return "AtEveryLookUp";
                          });
 
 // Threads of several processes write one path again and again, each its own
