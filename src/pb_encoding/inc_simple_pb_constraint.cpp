@@ -1,12 +1,11 @@
 #include "pb_encoding/inc_simple_pb_constraint.hpp"
 
-#include <limits>
 #include <stdexcept>
 
 #include "pb_encoding/clause_database.hpp"
 #include "pb_encoding/clause_helpers.hpp"
 
-IncSimplePBConstraint::IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, int64_t offset, PBTYPE type,
+IncSimplePBConstraint::IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, PBEnc::WideInt offset, PBTYPE type,
                                              std::vector<PBEnc::WeightedLit>& literals,
                                              PBEnc::Comparator comparator, int64_t leq, int64_t geq)
     : SimplePBConstraint(maxSum, maxWeight, type, literals, comparator, leq, geq),
@@ -14,7 +13,7 @@ IncSimplePBConstraint::IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, 
       init_leq(leq),
       init_geq(geq) {}
 
-IncSimplePBConstraint::IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, int64_t offset, PBTYPE type,
+IncSimplePBConstraint::IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, PBEnc::WideInt offset, PBTYPE type,
                                              std::vector<PBEnc::WeightedLit>& literals,
                                              PBEnc::Comparator comparator, int64_t leq)
     : SimplePBConstraint(maxSum, maxWeight, type, literals, comparator, leq),
@@ -24,13 +23,10 @@ IncSimplePBConstraint::IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, 
 
 namespace {
 
-// Translation of a bound by the normalisation constant, saturating instead
-// of wrapping (a saturated bound is still looser or tighter than any other).
-int64_t translated(int64_t bound, int64_t offset) {
-    int64_t result;
-    if (!__builtin_add_overflow(bound, offset, &result)) return result;
-    return offset > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-}
+// Translation of a bound by the normalisation constant, held at the 64-bit
+// limits: every bound it is compared with lies within them, so a held value
+// compares as the exact one does.
+int64_t translated(int64_t bound, PBEnc::WideInt offset) { return PBEnc::clampToInt64(bound + offset); }
 
 IncrementalData& requireData(const std::shared_ptr<IncrementalData>& data) {
     if (!data) throw std::logic_error("incremental constraint has no encoding to tighten");

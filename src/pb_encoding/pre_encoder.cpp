@@ -1,11 +1,14 @@
 #include "pb_encoding/pre_encoder.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
 #include <utility>
 
 #include "pb_encoding/clause_helpers.hpp"
 
 using PBEnc::dropConditionals;
+using PBEnc::WideInt;
 
 namespace {
 
@@ -21,13 +24,23 @@ PreEncoder::PreEncoder(std::shared_ptr<PBConfigClass> config, statistic* stats)
 PreEncoder::~PreEncoder() = default;
 
 void PreEncoder::emitAllLiterals(ClauseDatabase& formula, bool negate) {
+    if (silent) return;
     tmpClause.clear();
-    for (const auto& wl : tmpWeightedLits) tmpClause.push_back(negate ? -wl.lit : wl.lit);
+    for (const auto& t : terms) tmpClause.push_back(negate ? -t.lit : t.lit);
     formula.addClause(tmpClause);
 }
 
 void PreEncoder::emitUnit(ClauseDatabase& formula, int32_t lit) {
+    if (silent) return;
     PBEnc::addClauseOf(formula, {lit});
+}
+
+void PreEncoder::emitUnsat(ClauseDatabase& formula) {
+    if (!silent) formula.addUnsat();
+}
+
+void PreEncoder::count(int counter) {
+    if (!silent) (*stats)[counter]++;
 }
 
 PBTYPE PreEncoder::encodableType() const {
@@ -37,21 +50,23 @@ PBTYPE PreEncoder::encodableType() const {
 
 void PreEncoder::classifyAs(PBTYPE encodable) {
     type = encodable;
-    (*stats)[encodable == AMO ? CLASSIFIED_AMO : encodable == AMK ? CLASSIFIED_AMK : CLASSIFIED_PB]++;
+    count(encodable == AMO ? CLASSIFIED_AMO : encodable == AMK ? CLASSIFIED_AMK : CLASSIFIED_PB);
 }
 
 void PreEncoder::settleByNotAllClause(ClauseDatabase& formula) {
     type = DONTCARE;
     emitAllLiterals(formula, true);
-    (*stats)[SETTLED_BY_ONE_CLAUSE]++;
+    count(SETTLED_BY_ONE_CLAUSE);
 }
 
 void PreEncoder::join_duplicat_literals() {
-    std::stable_sort(tmpWeightedLits.begin(), tmpWeightedLits.end(), PBEnc::WeightedLit::compVariable_des_var);
+    // Larger variable first, the sign ignored.
+    std::stable_sort(terms.begin(), terms.end(),
+                     [](const Term& a, const Term& b) { return std::llabs(a.lit) > std::llabs(b.lit); });
     std::vector<std::size_t> marked;
-    for (std::size_t i = 1; i < tmpWeightedLits.size(); ++i) {
-        PBEnc::WeightedLit& current = tmpWeightedLits[i];
-        const PBEnc::WeightedLit& previous = tmpWeightedLits[i - 1];
+    for (std::size_t i = 1; i < terms.size(); ++i) {
+        Term& current = terms[i];
+        const Term& previous = terms[i - 1];
         if (current.lit == previous.lit) {
             current.weight += previous.weight;
             marked.push_back(i - 1);
@@ -62,63 +77,63 @@ void PreEncoder::join_duplicat_literals() {
         }
     }
     for (auto index = marked.rbegin(); index != marked.rend(); ++index) {
-        tmpWeightedLits[*index] = tmpWeightedLits.back();
-        tmpWeightedLits.pop_back();
+        terms[*index] = terms.back();
+        terms.pop_back();
     }
-    n = static_cast<int32_t>(tmpWeightedLits.size());
+    n = static_cast<int32_t>(terms.size());
 }
 
 void PreEncoder::normalize_variables() {
-    for (std::size_t i = 0; i < tmpWeightedLits.size();) {
-        PBEnc::WeightedLit& wl = tmpWeightedLits[i];
-        if (wl.weight == 0) {
-            wl = tmpWeightedLits.back();
-            tmpWeightedLits.pop_back();
+    for (std::size_t i = 0; i < terms.size();) {
+        Term& t = terms[i];
+        if (t.weight == 0) {
+            t = terms.back();
+            terms.pop_back();
             continue;
         }
-        if (wl.weight < 0) {
-            offset += -wl.weight;
-            wl.lit = -wl.lit;
-            wl.weight = -wl.weight;
+        if (t.weight < 0) {
+            offset += -t.weight;
+            t.lit = -t.lit;
+            t.weight = -t.weight;
         }
         ++i;
     }
-    n = static_cast<int32_t>(tmpWeightedLits.size());
+    n = static_cast<int32_t>(terms.size());
 }
 
 void PreEncoder::remove_lits_with_w_greater_leq_and_check_isamk(ClauseDatabase& formula) {
-    all_ones = !tmpWeightedLits.empty();
-    for (std::size_t i = 0; i < tmpWeightedLits.size();) {
-        PBEnc::WeightedLit& wl = tmpWeightedLits[i];
-        if (wl.weight > leq) {
-            emitUnit(formula, -wl.lit);
-            wl = tmpWeightedLits.back();
-            tmpWeightedLits.pop_back();
+    all_ones = !terms.empty();
+    for (std::size_t i = 0; i < terms.size();) {
+        Term& t = terms[i];
+        if (t.weight > leq) {
+            emitUnit(formula, -t.lit);
+            t = terms.back();
+            terms.pop_back();
             continue;
         }
-        max_sum += wl.weight;
-        if (wl.weight != 1) all_ones = false;
-        max_weight = std::max(max_weight, wl.weight);
+        max_sum += t.weight;
+        if (t.weight != 1) all_ones = false;
+        max_weight = std::max(max_weight, t.weight);
         ++i;
     }
-    n = static_cast<int32_t>(tmpWeightedLits.size());
+    n = static_cast<int32_t>(terms.size());
 }
 
 void PreEncoder::check_for_trivial_constraints(ClauseDatabase& formula) {
     if (leq < 0 || (comparator == PBEnc::BOTH && (leq < geq || max_sum < geq))) {
         type = DONTCARE;
-        formula.addUnsat();
-        (*stats)[TRIVIAL]++;
+        emitUnsat(formula);
+        count(TRIVIAL);
     } else if (n == 0) {
         type = DONTCARE;
-        (*stats)[TRIVIAL]++;
+        count(TRIVIAL);
         max_sum = 0;
         max_weight = 0;
     } else if (leq == 0) {
         type = DONTCARE;
-        (*stats)[TRIVIAL]++;
-        for (const auto& wl : tmpWeightedLits) emitUnit(formula, -wl.lit);
-        tmpWeightedLits.clear();
+        count(TRIVIAL);
+        for (const auto& t : terms) emitUnit(formula, -t.lit);
+        terms.clear();
         n = 0;
         max_sum = 0;
         max_weight = 0;
@@ -126,16 +141,37 @@ void PreEncoder::check_for_trivial_constraints(ClauseDatabase& formula) {
 }
 
 void PreEncoder::sort_literals() {
-    std::stable_sort(tmpWeightedLits.begin(), tmpWeightedLits.end(), PBEnc::WeightedLit::compVariable_des);
+    // Heaviest first.
+    std::stable_sort(terms.begin(), terms.end(), [](const Term& a, const Term& b) { return a.weight > b.weight; });
 }
 
-void PreEncoder::loadAndNormalize(const std::vector<PBEnc::WeightedLit>& literals, PBEnc::Comparator comp,
-                                  int64_t upper, int64_t lower, ClauseDatabase& formula) {
-    tmpWeightedLits = literals;
+void PreEncoder::refuseIfOutOfRange() const {
+    if (type != DONTCARE && max_sum > PBEnc::kInt64Max)
+        throw std::overflow_error(
+            "pseudo-Boolean constraint out of range: after normalisation its weights sum beyond 2^63 - 1");
+}
+
+void PreEncoder::appendNarrowedTerms(std::vector<PBEnc::WeightedLit>& out) const {
+    out.reserve(out.size() + terms.size());
+    for (const auto& t : terms) out.emplace_back(t.lit, PBEnc::clampToInt64(t.weight));
+}
+
+WideInt PreEncoder::loadTerms(const std::vector<PBEnc::WeightedLit>& literals) {
+    terms.clear();
+    terms.reserve(literals.size());
+    WideInt magnitudes = 0;
+    for (const auto& wl : literals) {
+        terms.push_back({wl.lit, wl.weight});
+        magnitudes += wl.weight < 0 ? -WideInt{wl.weight} : WideInt{wl.weight};
+    }
+    return magnitudes;
+}
+
+void PreEncoder::normalize(PBEnc::Comparator comp, WideInt upper, WideInt lower, ClauseDatabase& formula) {
     comparator = comp;
     leq = upper;
     geq = lower;
-    n = static_cast<int32_t>(tmpWeightedLits.size());
+    n = static_cast<int32_t>(terms.size());
     offset = 0;
     max_sum = 0;
     max_weight = 0;
@@ -145,7 +181,7 @@ void PreEncoder::loadAndNormalize(const std::vector<PBEnc::WeightedLit>& literal
     if (comparator == PBEnc::GEQ) {
         comparator = PBEnc::LEQ;
         leq = -geq;
-        for (auto& wl : tmpWeightedLits) wl.weight = -wl.weight;
+        for (auto& t : terms) t.weight = -t.weight;
     }
     join_duplicat_literals();
     normalize_variables();
@@ -157,17 +193,21 @@ void PreEncoder::loadAndNormalize(const std::vector<PBEnc::WeightedLit>& literal
 
 SimplePBConstraint PreEncoder::preEncodePBConstraint(const PBEnc::PBConstraint& constraint,
                                                      ClauseDatabase& formula) {
-    const std::vector<int32_t>& conds = constraint.getConditionals();
+    return loadAndRun(constraint.getWeightedLiterals(), [&] {
+        return preEncodeLoaded(constraint.getComparator(), constraint.getLeq(), constraint.getGeq(),
+                               constraint.getConditionals(), formula);
+    });
+}
+
+SimplePBConstraint PreEncoder::preEncodeLoaded(PBEnc::Comparator comp, WideInt upper, WideInt lower,
+                                               const std::vector<int32_t>& conds, ClauseDatabase& formula) {
     formula.addConditionals(conds);
+    normalize(comp, upper, lower, formula);
 
-    loadAndNormalize(constraint.getWeightedLiterals(), constraint.getComparator(), constraint.getLeq(),
-                     constraint.getGeq(), formula);
-
-    // Rewrites into another constraint that is pre-encoded afresh.
-    auto restartWith = [&](PBEnc::PBConstraint rewritten) {
-        rewritten.addConditionals(conds);
+    // Rewrites into another constraint over the working list, pre-encoded afresh.
+    auto restartWith = [&](PBEnc::Comparator rewritten, WideInt newLeq, WideInt newGeq) {
         dropConditionals(formula, conds.size());
-        return preEncodePBConstraint(rewritten, formula);
+        return preEncodeLoaded(rewritten, newLeq, newGeq, conds, formula);
     };
 
     enum class Next { FINISH, CLASSIFY, SORT, LEQ_RULES };
@@ -178,22 +218,22 @@ SimplePBConstraint PreEncoder::preEncodePBConstraint(const PBEnc::PBConstraint& 
     } else if (comparator == PBEnc::BOTH) {
         if (geq == max_sum) {
             type = DONTCARE;
-            (*stats)[TRIVIAL]++;
-            for (const auto& wl : tmpWeightedLits) emitUnit(formula, wl.lit);
+            count(TRIVIAL);
+            for (const auto& t : terms) emitUnit(formula, t.lit);
             next = Next::FINISH;
         } else if (leq >= max_sum) {
-            return restartWith(PBEnc::PBConstraint(tmpWeightedLits, PBEnc::GEQ, geq));
+            return restartWith(PBEnc::GEQ, 0, geq);
         } else if (geq + leq > max_sum) {
-            for (auto& wl : tmpWeightedLits) wl.lit = -wl.lit;
-            return restartWith(PBEnc::PBConstraint(tmpWeightedLits, PBEnc::BOTH, max_sum - geq, max_sum - leq));
+            for (auto& t : terms) t.lit = -t.lit;
+            return restartWith(PBEnc::BOTH, max_sum - geq, max_sum - leq);
         } else if (geq <= 0) {
             comparator = PBEnc::LEQ;
             next = Next::CLASSIFY;
         } else if (geq == 1) {
             comparator = PBEnc::LEQ;
             emitAllLiterals(formula, false);
-            (*stats)[SETTLED_BY_ONE_CLAUSE]++;
-            return restartWith(PBEnc::PBConstraint(tmpWeightedLits, PBEnc::LEQ, leq));
+            count(SETTLED_BY_ONE_CLAUSE);
+            return restartWith(PBEnc::LEQ, leq, 0);
         } else {
             classifyAs(encodableType());
             next = Next::SORT;
@@ -203,7 +243,7 @@ SimplePBConstraint PreEncoder::preEncodePBConstraint(const PBEnc::PBConstraint& 
     if (next == Next::LEQ_RULES) {
         if (leq >= max_sum) {
             type = DONTCARE;
-            (*stats)[TRIVIAL]++;
+            count(TRIVIAL);
             next = Next::FINISH;
         } else if (n == 2) {
             settleByNotAllClause(formula);
@@ -223,10 +263,15 @@ SimplePBConstraint PreEncoder::preEncodePBConstraint(const PBEnc::PBConstraint& 
     if (next == Next::SORT) sort_literals();
 
     dropConditionals(formula, conds.size());
+    refuseIfOutOfRange();
+    using PBEnc::clampToInt64;
     SimplePBConstraint result =
         comparator == PBEnc::BOTH
-            ? SimplePBConstraint(max_sum, max_weight, type, tmpWeightedLits, PBEnc::BOTH, leq, geq)
-            : SimplePBConstraint(max_sum, max_weight, type, tmpWeightedLits, PBEnc::LEQ, leq);
+            ? SimplePBConstraint(clampToInt64(max_sum), clampToInt64(max_weight), type, {}, PBEnc::BOTH,
+                                 clampToInt64(leq), clampToInt64(geq))
+            : SimplePBConstraint(clampToInt64(max_sum), clampToInt64(max_weight), type, {}, PBEnc::LEQ,
+                                 clampToInt64(leq));
+    appendNarrowedTerms(result.getWeightedLiterals());
     result.addConditionals(conds);
     return result;
 }
