@@ -29,6 +29,7 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 constexpr int64_t k62 = int64_t{1} << 62;
 constexpr int64_t k61 = int64_t{1} << 61;
+constexpr int64_t k40 = int64_t{1} << 40;
 constexpr int kInputs = 6;  // rows use variables 1..6
 
 // Refused: after normalisation, what is left for an encoder has weights
@@ -74,7 +75,8 @@ const Row kRows[] = {
     // Heavy literals fixed, a small general constraint left over.
     {{{1, kMax}, {2, kMax}, {3, 2}, {4, 3}, {5, -4}}, Comparator::LEQ, 3, 0, Expect::EXACT},
     {{{1, kMin}, {2, 2}, {3, 3}, {4, 4}, {-5, 2}}, Comparator::GEQ, 0, kMin + 12, Expect::EXACT},
-    // General constraints whose sums reach 2^63 - 1, for the encoders.
+    // General constraints with large bounds and sums up to 2^63 - 1, for the encoders.
+    {{{1, k40}, {2, k40 + 1}, {3, 3}, {4, -k40}}, Comparator::LEQ, 2, 0, Expect::EXACT},
     {{{1, k62 - 1}, {2, k61}, {3, k61}}, Comparator::LEQ, k62, 0, Expect::EXACT},
     {{{1, kMax}, {2, k61}, {3, k61 + 1}, {4, k61 - 1}}, Comparator::LEQ, k62, 0, Expect::EXACT},
     {{{1, k61 - 1}, {2, k61}, {3, k61}, {4, -k61}}, Comparator::LEQ, k61, 0, Expect::EXACT},
@@ -238,6 +240,9 @@ const IncrementalRow kIncrementalRows[] = {
     {{{1, kMax}, {2, kMax}, {3, 1}, {4, 1}}, Comparator::LEQ, kMax - 1, 0, {{'L', 1}, {'L', 0}, {'L', -1}},
      Expect::EXACT},
     {{{1, kMin}, {1, kMin}}, Comparator::GEQ, 0, kMin, {{'G', kMin + 1}, {'G', 0}, {'G', 1}}, Expect::EXACT},
+    {{{1, k62 - 1}, {2, k61}, {3, k61}}, Comparator::LEQ, kMax, 0, {{'L', k62}, {'L', k61}, {'L', 0}}, Expect::EXACT},
+    // Lower bounds translated to 2^63 - 1 and beyond.
+    {{{-1, -kMax}}, Comparator::BOTH, 1, kMin, {{'G', 0}, {'G', 1}}, Expect::EXACT},
     // Normalisation constant 2^63 + 6.
     {{{1, -(k62 + 3)}, {2, -(k62 + 3)}, {3, 1}, {4, 2}, {5, 3}, {6, 4}},
      Comparator::BOTH,
