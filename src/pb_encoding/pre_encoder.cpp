@@ -23,10 +23,11 @@ PreEncoder::PreEncoder(std::shared_ptr<PBConfigClass> config, statistic* stats)
 
 PreEncoder::~PreEncoder() = default;
 
+template <typename Weight>
 void PreEncoder::emitAllLiterals(ClauseDatabase& formula, bool negate) {
     if (silent) return;
     tmpClause.clear();
-    for (const auto& t : terms) tmpClause.push_back(negate ? -t.lit : t.lit);
+    for (const auto& t : terms<Weight>()) tmpClause.push_back(negate ? -t.lit : t.lit);
     formula.addClause(tmpClause);
 }
 
@@ -53,20 +54,24 @@ void PreEncoder::classifyAs(PBTYPE encodable) {
     count(encodable == AMO ? CLASSIFIED_AMO : encodable == AMK ? CLASSIFIED_AMK : CLASSIFIED_PB);
 }
 
+template <typename Weight>
 void PreEncoder::settleByNotAllClause(ClauseDatabase& formula) {
     type = DONTCARE;
-    emitAllLiterals(formula, true);
+    emitAllLiterals<Weight>(formula, true);
     count(SETTLED_BY_ONE_CLAUSE);
 }
 
+template <typename Weight>
 void PreEncoder::join_duplicat_literals() {
+    Terms<Weight>& list = terms<Weight>();
     // Larger variable first, the sign ignored.
-    std::stable_sort(terms.begin(), terms.end(),
-                     [](const Term& a, const Term& b) { return std::llabs(a.lit) > std::llabs(b.lit); });
+    std::stable_sort(list.begin(), list.end(), [](const Term<Weight>& a, const Term<Weight>& b) {
+        return std::llabs(a.lit) > std::llabs(b.lit);
+    });
     std::vector<std::size_t> marked;
-    for (std::size_t i = 1; i < terms.size(); ++i) {
-        Term& current = terms[i];
-        const Term& previous = terms[i - 1];
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        Term<Weight>& current = list[i];
+        const Term<Weight>& previous = list[i - 1];
         if (current.lit == previous.lit) {
             current.weight += previous.weight;
             marked.push_back(i - 1);
@@ -77,18 +82,20 @@ void PreEncoder::join_duplicat_literals() {
         }
     }
     for (auto index = marked.rbegin(); index != marked.rend(); ++index) {
-        terms[*index] = terms.back();
-        terms.pop_back();
+        list[*index] = list.back();
+        list.pop_back();
     }
-    n = static_cast<int32_t>(terms.size());
+    n = static_cast<int32_t>(list.size());
 }
 
+template <typename Weight>
 void PreEncoder::normalize_variables() {
-    for (std::size_t i = 0; i < terms.size();) {
-        Term& t = terms[i];
+    Terms<Weight>& list = terms<Weight>();
+    for (std::size_t i = 0; i < list.size();) {
+        Term<Weight>& t = list[i];
         if (t.weight == 0) {
-            t = terms.back();
-            terms.pop_back();
+            t = list.back();
+            list.pop_back();
             continue;
         }
         if (t.weight < 0) {
@@ -98,28 +105,32 @@ void PreEncoder::normalize_variables() {
         }
         ++i;
     }
-    n = static_cast<int32_t>(terms.size());
+    n = static_cast<int32_t>(list.size());
 }
 
+template <typename Weight>
 void PreEncoder::remove_lits_with_w_greater_leq_and_check_isamk(ClauseDatabase& formula) {
-    all_ones = !terms.empty();
-    for (std::size_t i = 0; i < terms.size();) {
-        Term& t = terms[i];
+    Terms<Weight>& list = terms<Weight>();
+    all_ones = !list.empty();
+    for (std::size_t i = 0; i < list.size();) {
+        Term<Weight>& t = list[i];
         if (t.weight > leq) {
             emitUnit(formula, -t.lit);
-            t = terms.back();
-            terms.pop_back();
+            t = list.back();
+            list.pop_back();
             continue;
         }
         max_sum += t.weight;
         if (t.weight != 1) all_ones = false;
-        max_weight = std::max(max_weight, t.weight);
+        max_weight = std::max<WideInt>(max_weight, t.weight);
         ++i;
     }
-    n = static_cast<int32_t>(terms.size());
+    n = static_cast<int32_t>(list.size());
 }
 
+template <typename Weight>
 void PreEncoder::check_for_trivial_constraints(ClauseDatabase& formula) {
+    Terms<Weight>& list = terms<Weight>();
     if (leq < 0 || (comparator == PBEnc::BOTH && (leq < geq || max_sum < geq))) {
         type = DONTCARE;
         emitUnsat(formula);
@@ -132,17 +143,19 @@ void PreEncoder::check_for_trivial_constraints(ClauseDatabase& formula) {
     } else if (leq == 0) {
         type = DONTCARE;
         count(TRIVIAL);
-        for (const auto& t : terms) emitUnit(formula, -t.lit);
-        terms.clear();
+        for (const auto& t : list) emitUnit(formula, -t.lit);
+        list.clear();
         n = 0;
         max_sum = 0;
         max_weight = 0;
     }
 }
 
+template <typename Weight>
 void PreEncoder::sort_literals() {
     // Heaviest first.
-    std::stable_sort(terms.begin(), terms.end(), [](const Term& a, const Term& b) { return a.weight > b.weight; });
+    std::stable_sort(terms<Weight>().begin(), terms<Weight>().end(),
+                     [](const Term<Weight>& a, const Term<Weight>& b) { return a.weight > b.weight; });
 }
 
 void PreEncoder::refuseIfOutOfRange() const {
@@ -151,27 +164,31 @@ void PreEncoder::refuseIfOutOfRange() const {
             "pseudo-Boolean constraint out of range: after normalisation its weights sum beyond 2^63 - 1");
 }
 
-void PreEncoder::appendNarrowedTerms(std::vector<PBEnc::WeightedLit>& out) const {
-    out.reserve(out.size() + terms.size());
-    for (const auto& t : terms) out.emplace_back(t.lit, PBEnc::clampToInt64(t.weight));
+template <typename Weight>
+void PreEncoder::appendNarrowedTerms(std::vector<PBEnc::WeightedLit>& out) {
+    out.reserve(out.size() + terms<Weight>().size());
+    for (const auto& t : terms<Weight>()) out.emplace_back(t.lit, PBEnc::clampToInt64(t.weight));
 }
 
+template <typename Weight>
 WideInt PreEncoder::loadTerms(const std::vector<PBEnc::WeightedLit>& literals) {
-    terms.clear();
-    terms.reserve(literals.size());
+    Terms<Weight>& list = terms<Weight>();
+    list.clear();
+    list.reserve(literals.size());
     WideInt magnitudes = 0;
     for (const auto& wl : literals) {
-        terms.push_back({wl.lit, wl.weight});
+        list.push_back({wl.lit, wl.weight});
         magnitudes += wl.weight < 0 ? -WideInt{wl.weight} : WideInt{wl.weight};
     }
     return magnitudes;
 }
 
+template <typename Weight>
 void PreEncoder::normalize(PBEnc::Comparator comp, WideInt upper, WideInt lower, ClauseDatabase& formula) {
     comparator = comp;
     leq = upper;
     geq = lower;
-    n = static_cast<int32_t>(terms.size());
+    n = static_cast<int32_t>(terms<Weight>().size());
     offset = 0;
     max_sum = 0;
     max_weight = 0;
@@ -181,33 +198,34 @@ void PreEncoder::normalize(PBEnc::Comparator comp, WideInt upper, WideInt lower,
     if (comparator == PBEnc::GEQ) {
         comparator = PBEnc::LEQ;
         leq = -geq;
-        for (auto& t : terms) t.weight = -t.weight;
+        for (auto& t : terms<Weight>()) t.weight = -t.weight;
     }
-    join_duplicat_literals();
-    normalize_variables();
+    join_duplicat_literals<Weight>();
+    normalize_variables<Weight>();
     leq += offset;
     geq += offset;
-    remove_lits_with_w_greater_leq_and_check_isamk(formula);
-    check_for_trivial_constraints(formula);
+    remove_lits_with_w_greater_leq_and_check_isamk<Weight>(formula);
+    check_for_trivial_constraints<Weight>(formula);
 }
 
 SimplePBConstraint PreEncoder::preEncodePBConstraint(const PBEnc::PBConstraint& constraint,
                                                      ClauseDatabase& formula) {
-    return loadAndRun(constraint.getWeightedLiterals(), [&] {
-        return preEncodeLoaded(constraint.getComparator(), constraint.getLeq(), constraint.getGeq(),
-                               constraint.getConditionals(), formula);
+    return loadAndRun(constraint.getWeightedLiterals(), [&](auto weight) {
+        return preEncodeLoaded<decltype(weight)>(constraint.getComparator(), constraint.getLeq(),
+                                                 constraint.getGeq(), constraint.getConditionals(), formula);
     });
 }
 
+template <typename Weight>
 SimplePBConstraint PreEncoder::preEncodeLoaded(PBEnc::Comparator comp, WideInt upper, WideInt lower,
                                                const std::vector<int32_t>& conds, ClauseDatabase& formula) {
     formula.addConditionals(conds);
-    normalize(comp, upper, lower, formula);
+    normalize<Weight>(comp, upper, lower, formula);
 
     // Rewrites into another constraint over the working list, pre-encoded afresh.
     auto restartWith = [&](PBEnc::Comparator rewritten, WideInt newLeq, WideInt newGeq) {
         dropConditionals(formula, conds.size());
-        return preEncodeLoaded(rewritten, newLeq, newGeq, conds, formula);
+        return preEncodeLoaded<Weight>(rewritten, newLeq, newGeq, conds, formula);
     };
 
     enum class Next { FINISH, CLASSIFY, SORT, LEQ_RULES };
@@ -219,19 +237,19 @@ SimplePBConstraint PreEncoder::preEncodeLoaded(PBEnc::Comparator comp, WideInt u
         if (geq == max_sum) {
             type = DONTCARE;
             count(TRIVIAL);
-            for (const auto& t : terms) emitUnit(formula, t.lit);
+            for (const auto& t : terms<Weight>()) emitUnit(formula, t.lit);
             next = Next::FINISH;
         } else if (leq >= max_sum) {
             return restartWith(PBEnc::GEQ, 0, geq);
         } else if (geq + leq > max_sum) {
-            for (auto& t : terms) t.lit = -t.lit;
+            for (auto& t : terms<Weight>()) t.lit = -t.lit;
             return restartWith(PBEnc::BOTH, max_sum - geq, max_sum - leq);
         } else if (geq <= 0) {
             comparator = PBEnc::LEQ;
             next = Next::CLASSIFY;
         } else if (geq == 1) {
             comparator = PBEnc::LEQ;
-            emitAllLiterals(formula, false);
+            emitAllLiterals<Weight>(formula, false);
             count(SETTLED_BY_ONE_CLAUSE);
             return restartWith(PBEnc::LEQ, leq, 0);
         } else {
@@ -246,7 +264,7 @@ SimplePBConstraint PreEncoder::preEncodeLoaded(PBEnc::Comparator comp, WideInt u
             count(TRIVIAL);
             next = Next::FINISH;
         } else if (n == 2) {
-            settleByNotAllClause(formula);
+            settleByNotAllClause<Weight>(formula);
             next = Next::FINISH;
         } else {
             next = Next::CLASSIFY;
@@ -255,12 +273,12 @@ SimplePBConstraint PreEncoder::preEncodeLoaded(PBEnc::Comparator comp, WideInt u
     if (next == Next::CLASSIFY) {
         // n = L + 1 ones: only "not all true" is left.
         if (all_ones && n == leq + 1)
-            settleByNotAllClause(formula);
+            settleByNotAllClause<Weight>(formula);
         else
             classifyAs(encodableType());
         next = Next::SORT;
     }
-    if (next == Next::SORT) sort_literals();
+    if (next == Next::SORT) sort_literals<Weight>();
 
     dropConditionals(formula, conds.size());
     refuseIfOutOfRange();
@@ -271,7 +289,17 @@ SimplePBConstraint PreEncoder::preEncodeLoaded(PBEnc::Comparator comp, WideInt u
                                  clampToInt64(leq), clampToInt64(geq))
             : SimplePBConstraint(clampToInt64(max_sum), clampToInt64(max_weight), type, {}, PBEnc::LEQ,
                                  clampToInt64(leq));
-    appendNarrowedTerms(result.getWeightedLiterals());
+    appendNarrowedTerms<Weight>(result.getWeightedLiterals());
     result.addConditionals(conds);
     return result;
 }
+
+// The steps that the incremental pre-encoding shares.
+template void PreEncoder::normalize<int64_t>(PBEnc::Comparator, WideInt, WideInt, ClauseDatabase&);
+template void PreEncoder::normalize<WideInt>(PBEnc::Comparator, WideInt, WideInt, ClauseDatabase&);
+template void PreEncoder::sort_literals<int64_t>();
+template void PreEncoder::sort_literals<WideInt>();
+template void PreEncoder::appendNarrowedTerms<int64_t>(std::vector<PBEnc::WeightedLit>&);
+template void PreEncoder::appendNarrowedTerms<WideInt>(std::vector<PBEnc::WeightedLit>&);
+template WideInt PreEncoder::loadTerms<int64_t>(const std::vector<PBEnc::WeightedLit>&);
+template WideInt PreEncoder::loadTerms<WideInt>(const std::vector<PBEnc::WeightedLit>&);

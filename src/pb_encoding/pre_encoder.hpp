@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "pb_encoding/clause_database.hpp"
@@ -30,12 +31,16 @@ public:
                                                                     ClauseDatabase& formula);
 
 private:
-    // A working term: the joined weight of repeated 64-bit terms may need
-    // more than 64 bits.
+    // A working term. Weights stay 64-bit while the magnitudes of the
+    // constraint's weights sum to at most 2^63 - 1 (no joined or negated
+    // weight can then leave that range); beyond, they are 128-bit.
+    template <typename Weight>
     struct Term {
         int32_t lit;
-        PBEnc::WideInt weight;
+        Weight weight;
     };
+    template <typename Weight>
+    using Terms = std::vector<Term<Weight>>;
 
     // While one is alive, nothing is emitted or counted: a pass that only
     // finds out whether the constraint is refused.
@@ -50,59 +55,76 @@ private:
         PreEncoder& pre;
     };
 
-    // Loads the literals and runs `pass` on them. When their weights may sum
-    // beyond 64 bits, a silent pass runs first, so that a refused constraint
-    // leaves nothing in the database.
+    // Loads the literals and runs `pass` (called with a value of the weight
+    // type of the loaded list) on them. Where 128-bit weights are needed, a
+    // silent pass runs first, so that a refused constraint (possible only
+    // there) leaves nothing in the database.
     template <typename Pass>
     auto loadAndRun(const std::vector<PBEnc::WeightedLit>& literals, Pass&& pass) {
-        if (loadTerms(literals) > PBEnc::kInt64Max) {
-            {
-                Silence quiet(*this);
-                pass();
-            }
-            loadTerms(literals);
+        if (loadTerms<int64_t>(literals) <= PBEnc::kInt64Max) return pass(int64_t{});
+        loadTerms<PBEnc::WideInt>(literals);
+        {
+            Silence quiet(*this);
+            pass(PBEnc::WideInt{});
         }
-        return pass();
+        loadTerms<PBEnc::WideInt>(literals);
+        return pass(PBEnc::WideInt{});
     }
 
-    // Copies the literals into the working list; returns the sum of the
-    // weights' magnitudes.
+    template <typename Weight>
+    Terms<Weight>& terms() {
+        return std::get<Terms<Weight>>(workingLists);
+    }
+    // Copies the literals into the working list of that weight type; returns
+    // the sum of the weights' magnitudes.
+    template <typename Weight>
     PBEnc::WideInt loadTerms(const std::vector<PBEnc::WeightedLit>& literals);
     // The procedure over the working list as it stands; a constraint
     // rewritten into another over the same list goes through it again.
+    template <typename Weight>
     SimplePBConstraint preEncodeLoaded(PBEnc::Comparator comparator, PBEnc::WideInt leq, PBEnc::WideInt geq,
                                        const std::vector<int32_t>& conditionals, ClauseDatabase& formula);
+    template <typename Weight>
     std::shared_ptr<IncSimplePBConstraint> preEncodeIncLoaded(const IncPBConstraint& constraint,
                                                               ClauseDatabase& formula);
     // The normalisation steps up to the trivial-constraint check (GEQ turned
     // into LEQ, literals joined, weights made positive, bounds shifted,
     // over-heavy literals removed).
+    template <typename Weight>
     void normalize(PBEnc::Comparator comparator, PBEnc::WideInt leq, PBEnc::WideInt geq, ClauseDatabase& formula);
+    template <typename Weight>
     void join_duplicat_literals();
+    template <typename Weight>
     void normalize_variables();
+    template <typename Weight>
     void remove_lits_with_w_greater_leq_and_check_isamk(ClauseDatabase& formula);
+    template <typename Weight>
     void check_for_trivial_constraints(ClauseDatabase& formula);
+    template <typename Weight>
     void sort_literals();
     // PB, or AMO/AMK when every weight is 1 (AMO for the bound 1).
     PBTYPE encodableType() const;
     // Sets the type and counts the classification.
     void classifyAs(PBTYPE encodable);
     // Type DONTCARE, settled by the clause of all negated literals.
+    template <typename Weight>
     void settleByNotAllClause(ClauseDatabase& formula);
     // Throws std::overflow_error when what is left for an encoder has weights
     // summing beyond 64 bits: the encoders compute with that sum.
     void refuseIfOutOfRange() const;
     // Appends the working list with 64-bit weights (held at the limits: only
     // a settled constraint's may not fit).
-    void appendNarrowedTerms(std::vector<PBEnc::WeightedLit>& out) const;
+    template <typename Weight>
+    void appendNarrowedTerms(std::vector<PBEnc::WeightedLit>& out);
 
     // Collects the literals (negated when `negate`) into the clause buffer and adds it.
+    template <typename Weight>
     void emitAllLiterals(ClauseDatabase& formula, bool negate);
     void emitUnit(ClauseDatabase& formula, int32_t lit);
     void emitUnsat(ClauseDatabase& formula);
     void count(int counter);
 
-    std::vector<Term> terms;
+    std::tuple<Terms<int64_t>, Terms<PBEnc::WideInt>> workingLists;
     std::vector<int32_t> tmpClause;
     PBEnc::WideInt max_weight = 0;
     PBEnc::WideInt max_sum = 0;

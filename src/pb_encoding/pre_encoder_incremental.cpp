@@ -11,20 +11,22 @@ using PBEnc::WideInt;
 std::shared_ptr<IncSimplePBConstraint> PreEncoder::preEncodeIncPBConstraint(
     IncPBConstraint& constraint, ClauseDatabase& formula) {
     std::shared_ptr<IncSimplePBConstraint> result =
-        loadAndRun(constraint.getWeightedLiterals(), [&] { return preEncodeIncLoaded(constraint, formula); });
+        loadAndRun(constraint.getWeightedLiterals(),
+                   [&](auto weight) { return preEncodeIncLoaded<decltype(weight)>(constraint, formula); });
     constraint.setIncSimplePBConstraint(result);
     return result;
 }
 
+template <typename Weight>
 std::shared_ptr<IncSimplePBConstraint> PreEncoder::preEncodeIncLoaded(const IncPBConstraint& constraint,
                                                                       ClauseDatabase& formula) {
     const std::vector<int32_t>& conds = constraint.getConditionals();
     formula.addConditionals(conds);
-    normalize(constraint.getComparator(), constraint.getLeq(), constraint.getGeq(), formula);
+    normalize<Weight>(constraint.getComparator(), constraint.getLeq(), constraint.getGeq(), formula);
 
     if (type != DONTCARE) {
         type = encodableType();
-        sort_literals();
+        sort_literals<Weight>();
         // A looser bound than the sum would only widen the encoding.
         leq = std::min(leq, max_sum);
     }
@@ -39,7 +41,7 @@ std::shared_ptr<IncSimplePBConstraint> PreEncoder::preEncodeIncLoaded(const IncP
                                                       clampToInt64(std::max<WideInt>(geq, 0)))
             : std::make_shared<IncSimplePBConstraint>(clampToInt64(max_sum), clampToInt64(max_weight), offset,
                                                       type, none, PBEnc::LEQ, clampToInt64(leq));
-    appendNarrowedTerms(result->getWeightedLiterals());
+    appendNarrowedTerms<Weight>(result->getWeightedLiterals());
     result->addConditionals(conds);
     return result;
 }
