@@ -100,8 +100,8 @@ const Row kRows[] = {
 struct Setting {
     const char* name;
     std::function<void(PBConfigClass&)> configure;
-    // Whether the encoder's own tables cannot take bounds near 2^63 (it then
-    // refuses them with std::length_error).
+    // Whether the encoder needs a variable per literal and unit of the bound,
+    // so that it refuses large bounds with std::length_error.
     bool refusesLargeBounds;
 };
 
