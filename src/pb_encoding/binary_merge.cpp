@@ -93,12 +93,14 @@ void BinaryMerge::binary_merge(const SimplePBConstraint& constraint, ClauseDatab
                                AuxVarManager& auxvars, int guard) {
     const auto& conditionals = constraint.getConditionals();
     const int64_t K = constraint.getLeq() + 1;
-    const int64_t maxWeight = std::max<int64_t>(constraint.getMaxWeight(), 1);
-    const int p = static_cast<int>(std::floor(std::log2(static_cast<double>(maxWeight))));
-    const double scale = std::pow(2.0, p);
-    const int64_t m = static_cast<int64_t>(std::ceil(static_cast<double>(K) / scale));
-    const int64_t T = static_cast<int64_t>(scale * static_cast<double>(m));
-    const int64_t tare = T - K;
+    const uint64_t maxWeight = static_cast<uint64_t>(std::max<int64_t>(constraint.getMaxWeight(), 1));
+    // p = floor(log2 W), m = ceil(K / 2^p), T = 2^p m, computed exactly (in
+    // double precision they are only exact below 2^49); T may pass 2^63 - 1.
+    const int p = 63 - __builtin_clzll(maxWeight);
+    const uint64_t unsignedK = static_cast<uint64_t>(K);
+    const uint64_t m = (unsignedK >> p) + ((unsignedK & ((uint64_t{1} << p) - 1)) != 0 ? 1 : 0);
+    const uint64_t T = m << p;
+    const uint64_t tare = T - unsignedK;
 
     const int trueLiteral = auxvars.getVariable();
     addClauseOf(formula, {trueLiteral});
@@ -122,15 +124,14 @@ void BinaryMerge::binary_merge(const SimplePBConstraint& constraint, ClauseDatab
     std::vector<int> carry;
     for (int i = 0; i <= p; ++i) {
         const auto& bucket = buckets[static_cast<size_t>(i)];
-        const int64_t k = T >> i;
-        const int ki = static_cast<int>(std::min<int64_t>(k, INT32_MAX));
+        const uint64_t k = T >> i;
+        const int ki = static_cast<int>(std::min<uint64_t>(k, INT32_MAX));
         std::vector<int> sorted;
         if (totalize)
             totalizer(bucket, sorted, formula, auxvars);
         else
             Sorting::sort(ki, bucket, formula, auxvars, sorted, Sorting::FORWARD);
-        if (static_cast<int64_t>(bucket.size()) >= k)
-            forbid(formula, conditionals, guard, sorted[static_cast<size_t>(k - 1)]);
+        if (bucket.size() >= k) forbid(formula, conditionals, guard, sorted[static_cast<size_t>(k - 1)]);
         if (i == 0) {
             carry = everySecond(sorted);
             continue;
@@ -145,7 +146,7 @@ void BinaryMerge::binary_merge(const SimplePBConstraint& constraint, ClauseDatab
                 unary_adder(sorted, carry, merged, formula, auxvars);
             else
                 Sorting::merge(ki, sorted, carry, formula, auxvars, merged, Sorting::FORWARD);
-            const int64_t size = static_cast<int64_t>(merged.size());
+            const uint64_t size = merged.size();
             if (totalize ? size >= k : size == k)
                 forbid(formula, conditionals, guard, merged[static_cast<size_t>(k - 1)]);
         }

@@ -1,12 +1,11 @@
 #include "pb_encoding/inc_simple_pb_constraint.hpp"
 
-#include <limits>
 #include <stdexcept>
 
 #include "pb_encoding/clause_database.hpp"
 #include "pb_encoding/clause_helpers.hpp"
 
-IncSimplePBConstraint::IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, int64_t offset, PBTYPE type,
+IncSimplePBConstraint::IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, PBEnc::WideInt offset, PBTYPE type,
                                              std::vector<PBEnc::WeightedLit>& literals,
                                              PBEnc::Comparator comparator, int64_t leq, int64_t geq)
     : SimplePBConstraint(maxSum, maxWeight, type, literals, comparator, leq, geq),
@@ -14,7 +13,7 @@ IncSimplePBConstraint::IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, 
       init_leq(leq),
       init_geq(geq) {}
 
-IncSimplePBConstraint::IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, int64_t offset, PBTYPE type,
+IncSimplePBConstraint::IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, PBEnc::WideInt offset, PBTYPE type,
                                              std::vector<PBEnc::WeightedLit>& literals,
                                              PBEnc::Comparator comparator, int64_t leq)
     : SimplePBConstraint(maxSum, maxWeight, type, literals, comparator, leq),
@@ -24,14 +23,6 @@ IncSimplePBConstraint::IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, 
 
 namespace {
 
-// Translation of a bound by the normalisation constant, saturating instead
-// of wrapping (a saturated bound is still looser or tighter than any other).
-int64_t translated(int64_t bound, int64_t offset) {
-    int64_t result;
-    if (!__builtin_add_overflow(bound, offset, &result)) return result;
-    return offset > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-}
-
 IncrementalData& requireData(const std::shared_ptr<IncrementalData>& data) {
     if (!data) throw std::logic_error("incremental constraint has no encoding to tighten");
     return *data;
@@ -39,16 +30,20 @@ IncrementalData& requireData(const std::shared_ptr<IncrementalData>& data) {
 
 }  // namespace
 
+// A new bound is translated by the normalisation constant and compared
+// exactly; it is kept held at the 64-bit limits, which only a bound that is
+// set back or makes the constraint unsatisfiable can reach.
 void IncSimplePBConstraint::encodeNewLeq(int64_t newLeq, ClauseDatabase& formula, AuxVarManager& auxvars) {
-    leq = translated(newLeq, normalized_offset);
-    if (leq >= init_leq) {
+    const PBEnc::WideInt translated = newLeq + normalized_offset;
+    leq = PBEnc::clampToInt64(translated);
+    if (translated >= init_leq) {
         leq = init_leq;
         return;
     }
-    if (leq < 0 || leq < geq) {
+    if (translated < 0 || translated < geq) {
         PBEnc::ConditionalScope scope(formula, conditionals);
         formula.addUnsat();
-    } else if (leq != 0) {
+    } else if (translated != 0) {
         requireData(incremental_data).encodeNewLeq(leq, formula, auxvars, conditionals);
     } else {
         PBEnc::ConditionalScope scope(formula, conditionals);
@@ -57,15 +52,16 @@ void IncSimplePBConstraint::encodeNewLeq(int64_t newLeq, ClauseDatabase& formula
 }
 
 void IncSimplePBConstraint::encodeNewGeq(int64_t newGeq, ClauseDatabase& formula, AuxVarManager& auxvars) {
-    geq = translated(newGeq, normalized_offset);
-    if (geq <= init_geq) {
+    const PBEnc::WideInt translated = newGeq + normalized_offset;
+    geq = PBEnc::clampToInt64(translated);
+    if (translated <= init_geq) {
         geq = init_geq;
         return;
     }
-    if (geq > leq) {
+    if (translated > leq) {
         PBEnc::ConditionalScope scope(formula, conditionals);
         formula.addUnsat();
-    } else if (geq > 0) {
+    } else if (translated > 0) {
         requireData(incremental_data).encodeNewGeq(geq, formula, auxvars, conditionals);
     }
 }

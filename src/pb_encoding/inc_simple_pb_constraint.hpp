@@ -6,23 +6,25 @@
 
 #include "pb_encoding/incremental_data.hpp"
 #include "pb_encoding/simple_pb_constraint.hpp"
+#include "pb_encoding/wide_int.hpp"
 
 class AuxVarManager;
 class ClauseDatabase;
 
 // A normalised constraint of the incremental entries: remembers the
-// constant its normalisation added to the bounds and the encoder's state.
+// constant its normalisation added to the bounds (which may need more than
+// 64 bits) and the encoder's state.
 class IncSimplePBConstraint : public SimplePBConstraint {
 public:
-    IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, int64_t offset, PBTYPE type,
+    IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, PBEnc::WideInt offset, PBTYPE type,
                           std::vector<PBEnc::WeightedLit>& literals, PBEnc::Comparator comparator, int64_t leq,
                           int64_t geq);
-    IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, int64_t offset, PBTYPE type,
+    IncSimplePBConstraint(int64_t maxSum, int64_t maxWeight, PBEnc::WideInt offset, PBTYPE type,
                           std::vector<PBEnc::WeightedLit>& literals, PBEnc::Comparator comparator, int64_t leq);
 
     void setIncrementalData(std::shared_ptr<IncrementalData> data) { incremental_data = std::move(data); }
     const std::shared_ptr<IncrementalData>& getIncrementalData() const { return incremental_data; }
-    int64_t getNormalizedOffset() const { return normalized_offset; }
+    PBEnc::WideInt getNormalizedOffset() const { return normalized_offset; }
     int64_t getInitLeq() const { return init_leq; }
     int64_t getInitGeq() const { return init_geq; }
 
@@ -32,7 +34,7 @@ public:
     void encodeNewGeq(int64_t newGeq, ClauseDatabase& formula, AuxVarManager& auxvars);
 
 private:
-    int64_t normalized_offset;
+    PBEnc::WideInt normalized_offset;
     int64_t init_leq;
     int64_t init_geq;
     std::shared_ptr<IncrementalData> incremental_data;

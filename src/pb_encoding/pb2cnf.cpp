@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iostream>
 #include <limits>
 
@@ -253,7 +254,14 @@ int32_t PB2CNF::encodeVector(const std::vector<int64_t>& weights,
                                   comparator == PBEnc::Comparator::LEQ ? leq : geq);
     VectorClauseDatabase database(config, &formula);
     AuxVarManager auxvars(firstAuxVar);
-    encode(constraint, database, auxvars);
+    // A constraint refused on the way leaves the caller's list as it was.
+    const auto kept = static_cast<std::ptrdiff_t>(formula.size());
+    try {
+        encode(constraint, database, auxvars);
+    } catch (...) {
+        formula.erase(formula.begin() + kept, formula.end());
+        throw;
+    }
     return auxvars.getBiggestReturnedAuxVar();
 }
 

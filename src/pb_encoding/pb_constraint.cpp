@@ -3,6 +3,8 @@
 #include <iostream>
 #include <ostream>
 
+#include "pb_encoding/wide_int.hpp"
+
 namespace PBEnc {
 
 namespace {
@@ -54,17 +56,17 @@ PBConstraint::PBConstraint(const std::vector<WeightedLit>& literals, Comparator 
 }
 
 int64_t PBConstraint::getMaxSum() const {
-    int64_t sum = 0;
+    WideInt sum = 0;
     for (const auto& wl : weighted_literals)
         if (wl.weight >= 0) sum += wl.weight;
-    return sum;
+    return clampToInt64(sum);
 }
 
 int64_t PBConstraint::getMinSum() const {
-    int64_t sum = 0;
+    WideInt sum = 0;
     for (const auto& wl : weighted_literals)
         if (wl.weight < 0) sum += wl.weight;
-    return sum;
+    return clampToInt64(sum);
 }
 
 void PBConstraint::addConditionals(std::vector<int32_t> lits) {

@@ -30,7 +30,8 @@ public:
     void setLeq(int64_t value) { leq = value; }
     void setGeq(int64_t value) { geq = value; }
 
-    // Sum of the non-negative weights / of the negative weights.
+    // Sum of the non-negative weights / of the negative weights, held at the
+    // 64-bit limits.
     int64_t getMaxSum() const;
     int64_t getMinSum() const;
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-uint64_t tableMaxSize() { return std::vector<int32_t>().max_size(); }
-
 // a * b, held at the 64-bit limits instead of wrapping, so that a huge
 // table is never estimated as small (or as declined).
 int64_t saturatedProduct(int64_t a, int64_t b) {
@@ -69,11 +67,10 @@ void SWC_Encoder::encode_intern(const SimplePBConstraint& constraint, ClauseData
     if (constraint.getComparator() == PBEnc::BOTH && constraint.getGeq() > k)
         throw std::invalid_argument("SWC_Encoder: lower bound above the upper bound");
 
-    // Counter table, rows 1..n and columns 1..k (row and column 0 unused).
+    // Counter table, rows 1..n and columns 1..k (row and column 0 unused),
+    // every entry a fresh variable: more than 2^31 - 1 cannot be numbered.
+    if (k > std::numeric_limits<int32_t>::max() / n) throw std::length_error("SWC_Encoder: counter table too large");
     const int64_t cols = k + 1;
-    if (k >= std::numeric_limits<int64_t>::max() / (n + 1) ||
-        static_cast<uint64_t>((n + 1) * cols) > tableMaxSize())
-        throw std::length_error("SWC_Encoder: counter table too large");
     std::vector<int32_t> table(static_cast<std::size_t>((n + 1) * cols), 0);
     auto s = [&](int64_t i, int64_t j) -> int32_t& { return table[static_cast<std::size_t>(i * cols + j)]; };
     auto x = [&](int64_t i) { return lits[static_cast<std::size_t>(i - 1)].lit; };

@@ -1,6 +1,8 @@
 // Configuration defaults, counters and the constraint value types.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,11 @@ TEST(PBConstraintTest, BoundsSumsAndDerivedConstraints) {
     EXPECT_EQ(leq.getGeq(), 0);
     EXPECT_EQ(both.getMaxSum(), 6);
     EXPECT_EQ(both.getMinSum(), -3);
+    // Sums beyond 64 bits are held at the limits, not wrapped.
+    const int64_t max = std::numeric_limits<int64_t>::max(), min = std::numeric_limits<int64_t>::min();
+    const PBConstraint wide({{1, max}, {2, max}, {3, min}, {4, min}, {5, 1}}, PBEnc::LEQ, 0);
+    EXPECT_EQ(wide.getMaxSum(), max);
+    EXPECT_EQ(wide.getMinSum(), min);
     EXPECT_EQ(both.getN(), 4);
 
     PBConstraint range(lits, PBEnc::BOTH, 7, 2);

@@ -35,7 +35,8 @@ bool litValue(int lit, const std::vector<bool>& value) {
 bool holds(const PBEnc::PBConstraint& c, const std::vector<bool>& value) {
     for (int lit : c.getConditionals())
         if (!litValue(lit, value)) return true;
-    int64_t sum = 0;
+    // Exact for any 64-bit weights: the sum of fewer than 2^31 of them fits.
+    __int128 sum = 0;
     for (const auto& wl : c.getWeightedLiterals())
         if (litValue(wl.lit, value)) sum += wl.weight;
     switch (c.getComparator()) {
