@@ -28,13 +28,9 @@ def decoded(pool, literal):
     ([["a", 1]], {"a": 1}, {1: ("a", True)}, 2),
     ([("a", 1), ("a", 2)], {"a": 2}, {1: ("a", True), 2: ("a", True)}, 3),
     ([("a", 5), ("b", 5)], {"a": 5, "b": 5}, {5: ("b", True)}, 6),
-    ([("a", -2)], {"a": -2}, {-2: None, 2: None}, 1),
-    ([("z", 0)], {"z": 0}, {0: ("z", False)}, 1),
-    ({"a": -2}, {"a": -2}, {}, 1),
     ({"a": 4, "b": 2}, {"a": 4, "b": 2}, {-2: ("b", False)}, 5),
     ([("a", Index(6))], {"a": 6}, {6: ("a", True)}, 7),
     ([("a", 2147483646)], {"a": 2147483646}, {-2147483646: ("a", False)}, 2147483647),
-    ([("a", -2147483648)], {"a": -2147483648}, {-2147483648: ("a", False), 2147483647: None}, 1),
     (collections.UserList([("a", 3)]), {"a": 3}, {3: ("a", True)}, 4),
     (types.MappingProxyType({"a": 4}), {"a": 4}, {-4: ("a", False)}, 5),
     # Names of auxiliaries (kept as numbers) and names that only look like them.
@@ -65,6 +61,19 @@ def test_shared_id_in_a_mapping_decodes_to_one_of_the_names():
 ])
 def test_unacceptable_seeds(seed):
     with pytest.raises(TypeError):
+        m.DimacsVariablePool(seed)
+
+
+@pytest.mark.parametrize("seed, name, id", [
+    ([("a", 0)], "a", 0),
+    ([("a", -1)], "a", -1),
+    ({"a": -2}, "a", -2),
+    ([("x", 3), ("a b", -2147483648)], "a b", -2147483648),
+])
+def test_seed_below_1_is_refused_with_its_name_and_id(seed, name, id):
+    # Such an id is no variable: 0 is no literal and -n is the negation of n,
+    # so clauses made with the pool would be wrong.
+    with pytest.raises(ValueError, match=f"DIMACS id {id} of '{name}' is below 1"):
         m.DimacsVariablePool(seed)
 
 

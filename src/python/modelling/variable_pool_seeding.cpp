@@ -11,6 +11,11 @@ DimacsVariablePool seed(const Entries& entries) {
     DimacsVariablePool pool;
     int64_t next_id = 1;
     for (const auto& [name, id] : entries) {
+        // 0 and negative numbers are literals of no variable or of another
+        // variable's negation, never a variable's id.
+        if (id < 1)
+            throw std::invalid_argument("DIMACS id " + std::to_string(id) + " of '" + name +
+                                        "' is below 1: variable ids start at 1");
         next_id = std::max<int64_t>(next_id, int64_t{id} + 1);
         if (next_id > std::numeric_limits<int32_t>::max())
             throw std::invalid_argument("DIMACS id " + std::to_string(id) +

@@ -10,9 +10,8 @@
 
 // A pool holding the given ids, applied in order: a later pair replaces the
 // id of its name and the name of its id; the next id is one above the largest
-// seeded id (at least 1), the auxiliary counter 0. Ids are not otherwise
-// checked; an id that leaves no id for new names (2147483647) is an
-// invalid-argument error.
+// seeded id (at least 1), the auxiliary counter 0. An id below 1, and an id
+// that leaves no id for new names (2147483647), is an invalid-argument error.
 DimacsVariablePool seededPool(const std::vector<std::pair<std::string, int32_t>>& pairs);
 
 // The same over the entries of a hash map, in its own iteration order.
