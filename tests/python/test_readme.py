@@ -7,8 +7,10 @@ import os
 import pathlib
 import re
 import shutil
+import signal
 import subprocess
 import sys
+import textwrap
 
 import pytest
 
@@ -23,8 +25,9 @@ def section(title):
 
 
 def fenced(text, language):
-    """The fenced blocks of one language, in order."""
-    return re.findall(rf"^```{language}\n(.*?)^```$", text, re.S | re.M)
+    """The fenced blocks of one language, in order, also those indented in a list item."""
+    return [textwrap.dedent(code) for _, code in
+            re.findall(rf"^( *)```{language}\n(.*?)^\1```$", text, re.S | re.M)]
 
 
 def expected_output(code):
@@ -429,3 +432,38 @@ def test_benchmark_programs_print_their_usage_for_help(plugin_env):
         for flag in ("--help", "-h"):
             lines = run(program + [flag], ROOT, plugin_env)
             assert lines[0].startswith("usage: "), program
+
+
+def run_with_limit(code, cwd, env, seconds):
+    """The output lines of a Python program, or None when it is still running after
+    `seconds`; its whole process group (pool workers included) is killed either way."""
+    process = subprocess.Popen([sys.executable, "-c", code], cwd=cwd, env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True, start_new_session=True)
+    try:
+        out, err = process.communicate(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        return None
+    finally:
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.communicate()
+    assert process.returncode == 0, err
+    return out.splitlines()
+
+
+def test_a_pool_whose_workers_take_sigterm_back_ends_as_described(plugin_env, good, tmp_path):
+    [code] = fenced(section("What it does not do"), "python")
+    plugin_env["KORVANEL_PLUGINS_PATH"] = str(good)
+    assert run_with_limit(code, tmp_path, plugin_env, 60) == expected_outputs(code)
+    # Without the workers' default action the end of the block waits for ever.
+    without = code.replace(", signal.signal, (signal.SIGTERM, signal.SIG_DFL)", "")
+    without = without.replace("signal.signal(signal.SIGTERM, signal.SIG_DFL)", "pass")
+    assert without != code and "SIG_DFL" not in without
+    assert run_with_limit(without, tmp_path, plugin_env, 5) is None
+    # Closing and joining the pool at the end of the block waits for the tasks instead.
+    closing = without.replace("[60, 60])", "[1, 1])").replace(
+        "time.sleep(1)\n", "pool.close()\n        pool.join()\n")
+    assert "pool.join()" in closing
+    assert run_with_limit(closing, tmp_path, plugin_env, 60) == expected_outputs(code)
