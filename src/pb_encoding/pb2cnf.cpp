@@ -43,8 +43,7 @@ bool estimateIsFormula(const Encoder&, const std::shared_ptr<IncSimplePBConstrai
 // best estimate before it and not above any formula estimate after it. A
 // trial encoding can then stop as soon as its count reaches that bound.
 template <typename Constraint>
-bool encodeWithBest(const std::vector<Encoder*>& candidates, const Constraint& constraint,
-                    ClauseDatabase& formula, AuxVarManager& auxvars) {
+Encoder* chooseBest(const std::vector<Encoder*>& candidates, const Constraint& constraint) {
     constexpr int64_t kNoBound = std::numeric_limits<int64_t>::max();
     const size_t n = candidates.size();
     // The formula estimates, and from each position on the smallest of them.
@@ -70,9 +69,27 @@ bool encodeWithBest(const std::vector<Encoder*>& candidates, const Constraint& c
         best = candidates[i];
         value = v;
     }
+    return best;
+}
+
+template <typename Constraint>
+bool encodeWithBest(const std::vector<Encoder*>& candidates, const Constraint& constraint,
+                    ClauseDatabase& formula, AuxVarManager& auxvars) {
+    Encoder* best = chooseBest(candidates, constraint);
     if (best == nullptr) return false;
     best->encode(constraint, formula, auxvars);
     return true;
+}
+
+// Whether the counter's table for what the pre-encoding leaves of these
+// literals could need more than 2^31 - 1 variables: it has a row per literal
+// left and a column per unit of the bound, which is at most the sum of the
+// weights' magnitudes.
+bool counterTableMayBeTooLarge(const std::vector<PBEnc::WeightedLit>& literals) {
+    constexpr PBEnc::WideInt kLimit = std::numeric_limits<int32_t>::max();
+    PBEnc::WideInt sum = 0;
+    for (const auto& wl : literals) sum += wl.weight < 0 ? -PBEnc::WideInt{wl.weight} : PBEnc::WideInt{wl.weight};
+    return sum > kLimit || sum * static_cast<PBEnc::WideInt>(literals.size()) > kLimit;
 }
 
 }  // namespace
@@ -105,11 +122,14 @@ PB2CNF::PB2CNF() : PB2CNF(std::make_shared<PBConfigClass>(), nullptr, nullptr) {
 
 PB2CNF::~PB2CNF() = default;
 
-void PB2CNF::encode(const PBEnc::PBConstraint& constraint, ClauseDatabase& formula,
-                    AuxVarManager& auxvars) {
-    SimplePBConstraint s = preEncoder.preEncodePBConstraint(constraint, formula);
+SimplePBConstraint PB2CNF::preEncode(const PBEnc::PBConstraint& constraint, ClauseDatabase& formula,
+                                     bool silently) {
+    auto pass = [&](const PBEnc::PBConstraint& c) {
+        return silently ? preEncoder.previewPBConstraint(c, formula) : preEncoder.preEncodePBConstraint(c, formula);
+    };
+    SimplePBConstraint s = pass(constraint);
     if (config->approximate_weights) {
-        std::cout << "c warning, approximation is experimental code" << std::endl;
+        if (!silently) std::cout << "c warning, approximation is experimental code" << std::endl;
         const long double A = static_cast<long double>(config->approximation_max_weight);
         const long double M = static_cast<long double>(s.getMaxWeight());
         // A settled constraint (largest weight 0) has nothing left to scale.
@@ -124,9 +144,20 @@ void PB2CNF::encode(const PBEnc::PBConstraint& constraint, ClauseDatabase& formu
                                            static_cast<int64_t>(std::ceil(s.getGeq() / M * A)))
                      : PBEnc::PBConstraint(scaled, PBEnc::Comparator::LEQ, leq);
             approximated.addConditionals(s.getConditionals());
-            s = preEncoder.preEncodePBConstraint(approximated, formula);
+            s = pass(approximated);
         }
     }
+    return s;
+}
+
+void PB2CNF::encode(const PBEnc::PBConstraint& constraint, ClauseDatabase& formula,
+                    AuxVarManager& auxvars) {
+    // The counter refuses a table it cannot number before anything is written.
+    if (config->pb_encoder == PB_ENCODER::SWC) {
+        const SimplePBConstraint preview = preEncode(constraint, formula, true);
+        if (preview.getType() == PBTYPE::PB) SWC_Encoder::refuseIfTableTooLarge(preview);
+    }
+    const SimplePBConstraint s = preEncode(constraint, formula, false);
     switch (s.getType()) {
         case PBTYPE::AMO: encode_amo(s, formula, auxvars); break;
         case PBTYPE::AMK: encode_amk(s, formula, auxvars); break;
@@ -298,6 +329,14 @@ int32_t PB2CNF::encodeAtLeastK(const std::vector<int32_t>& literals, int64_t k,
 
 void PB2CNF::encodeIncInital(IncPBConstraint& constraint, ClauseDatabase& formula,
                              AuxVarManager& auxvars) {
+    // The counter refuses a table it cannot number before anything is written.
+    if (counterTableMayBeTooLarge(constraint.getWeightedLiterals())) {
+        const std::shared_ptr<IncSimplePBConstraint> preview = preEncoder.previewIncPBConstraint(constraint, formula);
+        const PBTYPE type = preview->getType();
+        if ((type == PBTYPE::AMK && &incrementalAmkEncoder(preview) == &swc) ||
+            (type == PBTYPE::PB && &incrementalPbEncoder(preview) == &swc))
+            SWC_Encoder::refuseIfTableTooLarge(*preview);
+    }
     std::shared_ptr<IncSimplePBConstraint> s =
         preEncoder.preEncodeIncPBConstraint(constraint, formula);
     switch (s->getType()) {
@@ -314,27 +353,27 @@ void PB2CNF::encodeIncInital(IncPBConstraint& constraint, ClauseDatabase& formul
     }
 }
 
-void PB2CNF::encode_inc_amk(std::shared_ptr<IncSimplePBConstraint> s, IncPBConstraint& original,
-                            ClauseDatabase& formula, AuxVarManager& auxvars) {
-    if (config->amk_encoder == AMK_ENCODER::CARD) {
-        encode_inc_with_card(s, formula, auxvars);
-        return;
-    }
-    if (!encodeWithBestEncoder({&card, &swc, &adder}, s, formula, auxvars))
-        encode_inc_pb(s, original, formula, auxvars);
+Encoder& PB2CNF::incrementalAmkEncoder(const std::shared_ptr<IncSimplePBConstraint>& s) {
+    if (config->amk_encoder == AMK_ENCODER::CARD) return card;
+    if (Encoder* best = chooseBest({&card, &swc, &adder}, s)) return *best;
+    return incrementalPbEncoder(s);
 }
 
-void PB2CNF::encode_inc_pb(std::shared_ptr<IncSimplePBConstraint> s, IncPBConstraint&,
-                           ClauseDatabase& formula, AuxVarManager& auxvars) {
-    if (config->pb_encoder == PB_ENCODER::ADDER) {
-        encode_inc_with_adder(s, formula, auxvars);
-    } else if (config->pb_encoder == PB_ENCODER::SWC) {
-        encode_inc_with_swc(s, formula, auxvars);
-    } else if (swc.encodingValue(s) < config->max_clauses_per_constraint) {
-        encode_inc_with_swc(s, formula, auxvars);
-    } else {
-        encode_inc_with_adder(s, formula, auxvars);
-    }
+Encoder& PB2CNF::incrementalPbEncoder(const std::shared_ptr<IncSimplePBConstraint>& s) {
+    if (config->pb_encoder == PB_ENCODER::ADDER) return adder;
+    if (config->pb_encoder == PB_ENCODER::SWC || swc.encodingValue(s) < config->max_clauses_per_constraint)
+        return swc;
+    return adder;
+}
+
+void PB2CNF::encode_inc_amk(std::shared_ptr<IncSimplePBConstraint> s, IncPBConstraint&, ClauseDatabase& formula,
+                            AuxVarManager& auxvars) {
+    incrementalAmkEncoder(s).encode(s, formula, auxvars);
+}
+
+void PB2CNF::encode_inc_pb(std::shared_ptr<IncSimplePBConstraint> s, IncPBConstraint&, ClauseDatabase& formula,
+                           AuxVarManager& auxvars) {
+    incrementalPbEncoder(s).encode(s, formula, auxvars);
 }
 
 void PB2CNF::encode_inc_with_adder(std::shared_ptr<IncSimplePBConstraint> s,

@@ -97,6 +97,12 @@ private:
     PB2CNF(std::shared_ptr<PBConfigClass> ownConfig, std::shared_ptr<PBConfigClass> config,
            statistic* stats);
     void reportNoEncoder(const SimplePBConstraint& constraint);
+    // What the encoders get: the pre-encoded constraint, its weights scaled
+    // when approximating; `silently`: nothing written, counted or printed.
+    SimplePBConstraint preEncode(const PBEnc::PBConstraint& constraint, ClauseDatabase& formula, bool silently);
+    // The encoders that encode_inc_amk and encode_inc_pb hand a constraint to.
+    Encoder& incrementalAmkEncoder(const std::shared_ptr<IncSimplePBConstraint>& constraint);
+    Encoder& incrementalPbEncoder(const std::shared_ptr<IncSimplePBConstraint>& constraint);
     int32_t encodeVector(const std::vector<int64_t>& weights, const std::vector<int32_t>& literals,
                          PBEnc::Comparator comparator, int64_t leq, int64_t geq,
                          std::vector<std::vector<int32_t>>& formula, int32_t firstAuxVar);

@@ -216,6 +216,13 @@ SimplePBConstraint PreEncoder::preEncodePBConstraint(const PBEnc::PBConstraint& 
     });
 }
 
+SimplePBConstraint PreEncoder::previewPBConstraint(const PBEnc::PBConstraint& constraint, ClauseDatabase& formula) {
+    return loadAndRunSilently(constraint.getWeightedLiterals(), [&](auto weight) {
+        return preEncodeLoaded<decltype(weight)>(constraint.getComparator(), constraint.getLeq(),
+                                                 constraint.getGeq(), constraint.getConditionals(), formula);
+    });
+}
+
 template <typename Weight>
 SimplePBConstraint PreEncoder::preEncodeLoaded(PBEnc::Comparator comp, WideInt upper, WideInt lower,
                                                const std::vector<int32_t>& conds, ClauseDatabase& formula) {

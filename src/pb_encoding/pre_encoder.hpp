@@ -29,6 +29,12 @@ public:
     SimplePBConstraint preEncodePBConstraint(const PBEnc::PBConstraint& constraint, ClauseDatabase& formula);
     std::shared_ptr<IncSimplePBConstraint> preEncodeIncPBConstraint(IncPBConstraint& constraint,
                                                                     ClauseDatabase& formula);
+    // What the two above return, found by a silent pass: nothing is added to
+    // the database, nothing counted and the constraint is left as it was.
+    // They throw as the two above do.
+    SimplePBConstraint previewPBConstraint(const PBEnc::PBConstraint& constraint, ClauseDatabase& formula);
+    std::shared_ptr<IncSimplePBConstraint> previewIncPBConstraint(const IncPBConstraint& constraint,
+                                                                  ClauseDatabase& formula);
 
 private:
     // A working term. Weights stay 64-bit while the magnitudes of the
@@ -67,6 +73,15 @@ private:
             Silence quiet(*this);
             pass(PBEnc::WideInt{});
         }
+        loadTerms<PBEnc::WideInt>(literals);
+        return pass(PBEnc::WideInt{});
+    }
+
+    // Loads the literals and runs `pass` on them silently.
+    template <typename Pass>
+    auto loadAndRunSilently(const std::vector<PBEnc::WeightedLit>& literals, Pass&& pass) {
+        Silence quiet(*this);
+        if (loadTerms<int64_t>(literals) <= PBEnc::kInt64Max) return pass(int64_t{});
         loadTerms<PBEnc::WideInt>(literals);
         return pass(PBEnc::WideInt{});
     }

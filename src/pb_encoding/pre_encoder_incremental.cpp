@@ -17,6 +17,12 @@ std::shared_ptr<IncSimplePBConstraint> PreEncoder::preEncodeIncPBConstraint(
     return result;
 }
 
+std::shared_ptr<IncSimplePBConstraint> PreEncoder::previewIncPBConstraint(const IncPBConstraint& constraint,
+                                                                          ClauseDatabase& formula) {
+    return loadAndRunSilently(constraint.getWeightedLiterals(),
+                              [&](auto weight) { return preEncodeIncLoaded<decltype(weight)>(constraint, formula); });
+}
+
 template <typename Weight>
 std::shared_ptr<IncSimplePBConstraint> PreEncoder::preEncodeIncLoaded(const IncPBConstraint& constraint,
                                                                       ClauseDatabase& formula) {

@@ -41,6 +41,14 @@ void SWC_Encoder::encode(const std::shared_ptr<IncSimplePBConstraint>& constrain
     constraint->setIncrementalData(std::make_shared<SWCIncData>(outputs));
 }
 
+void SWC_Encoder::refuseIfTableTooLarge(const SimplePBConstraint& constraint) {
+    // Counter table, rows 1..n and columns 1..k (row and column 0 unused),
+    // every entry a fresh variable: more than 2^31 - 1 cannot be numbered.
+    const int64_t n = static_cast<int64_t>(constraint.getWeightedLiterals().size());
+    if (n > 0 && constraint.getLeq() > std::numeric_limits<int32_t>::max() / n)
+        throw std::length_error("SWC_Encoder: counter table too large");
+}
+
 int64_t SWC_Encoder::encodingValue(const SimplePBConstraint& constraint) {
     const int64_t m = saturatedProduct(constraint.getN(), constraint.getLeq());
     return valueFunction(saturatedProduct(constraint.getComparator() == PBEnc::BOTH ? 4 : 2, m), m);
@@ -67,9 +75,7 @@ void SWC_Encoder::encode_intern(const SimplePBConstraint& constraint, ClauseData
     if (constraint.getComparator() == PBEnc::BOTH && constraint.getGeq() > k)
         throw std::invalid_argument("SWC_Encoder: lower bound above the upper bound");
 
-    // Counter table, rows 1..n and columns 1..k (row and column 0 unused),
-    // every entry a fresh variable: more than 2^31 - 1 cannot be numbered.
-    if (k > std::numeric_limits<int32_t>::max() / n) throw std::length_error("SWC_Encoder: counter table too large");
+    refuseIfTableTooLarge(constraint);
     const int64_t cols = k + 1;
     std::vector<int32_t> table(static_cast<std::size_t>((n + 1) * cols), 0);
     auto s = [&](int64_t i, int64_t j) -> int32_t& { return table[static_cast<std::size_t>(i * cols + j)]; };

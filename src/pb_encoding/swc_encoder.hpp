@@ -34,6 +34,10 @@ public:
     int64_t encodingValue(const std::shared_ptr<IncSimplePBConstraint>& constraint) override;
     bool estimateIsFormula() const override { return true; }
 
+    // Throws std::length_error when the constraint's counter table would need
+    // more than 2^31 - 1 variables.
+    static void refuseIfTableTooLarge(const SimplePBConstraint& constraint);
+
     void encode_intern(const SimplePBConstraint& constraint, ClauseDatabase& formula, AuxVarManager& auxvars,
                        bool complete = false);
 

@@ -216,6 +216,93 @@ TEST(ExtremeValuesRefusal, LeavesTheDatabaseAsItWas) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(stats[i], 0) << "counter " << i;
 }
 
+// The sequential counter refuses a table beyond 2^31 - 1 variables (here,
+// once x1 is fixed false, 3 rows of 2^31 - 1 columns) as the pre-encoder
+// refuses an overflowing sum: the database, its conditionals, the variables
+// and the counters are as before.
+TEST(ExtremeValuesRefusal, CounterTableBeyondTheVariablesLeavesTheDatabaseAsItWas) {
+    constexpr int64_t k30 = int64_t{1} << 30;
+    const std::vector<int64_t> weights{2 * k30, k30, k30, k30};
+    const std::vector<int64_t> negated{-2 * k30, -k30, -k30, -k30};
+    const std::vector<int32_t> literals{1, 2, 3, 4};
+    const std::vector<WeightedLit> terms{{1, 2 * k30}, {2, k30}, {3, k30}, {4, k30}};
+    const int64_t bound = 2 * k30 - 1;
+    auto swc = [](PBConfigClass& c) { c.pb_encoder = PB_ENCODER::SWC; };
+    auto conditional = [](auto constraint) {
+        constraint.addConditional(7);
+        return constraint;
+    };
+    struct Entry {
+        const char* name;
+        std::function<void(PBConfigClass&)> configure;
+        std::function<void(PB2CNF&, Clauses&, ClauseDatabase&, AuxVarManager&)> run;
+    };
+    const Entry entries[] = {
+        {"encode", swc,
+         [&](PB2CNF& d, Clauses&, ClauseDatabase& db, AuxVarManager& aux) {
+             d.encode(conditional(PBEnc::PBConstraint(terms, Comparator::LEQ, bound)), db, aux);
+         }},
+        {"encode, lower bound 1", swc,
+         [&](PB2CNF& d, Clauses&, ClauseDatabase& db, AuxVarManager& aux) {
+             d.encode(conditional(PBEnc::PBConstraint(terms, Comparator::BOTH, bound, 1)), db, aux);
+         }},
+        {"encode, approximated weights",
+         [](PBConfigClass& c) {
+             c.pb_encoder = PB_ENCODER::SWC;
+             c.approximate_weights = true;
+             c.approximation_max_weight = k30;
+         },
+         [&](PB2CNF& d, Clauses&, ClauseDatabase& db, AuxVarManager& aux) {
+             d.encode(conditional(PBEnc::PBConstraint(terms, Comparator::LEQ, bound)), db, aux);
+         }},
+        {"encodeLeq", swc,
+         [&](PB2CNF& d, Clauses& f, ClauseDatabase&, AuxVarManager&) {
+             d.encodeLeq(weights, literals, bound, f, 50);
+         }},
+        {"encodeGeq", swc,
+         [&](PB2CNF& d, Clauses& f, ClauseDatabase&, AuxVarManager&) {
+             d.encodeGeq(negated, literals, -bound, f, 50);
+         }},
+        {"encodeBoth", swc,
+         [&](PB2CNF& d, Clauses& f, ClauseDatabase&, AuxVarManager&) {
+             d.encodeBoth(weights, literals, bound, 2, f, 50);
+         }},
+        {"encodeIncInital", swc,
+         [&](PB2CNF& d, Clauses&, ClauseDatabase& db, AuxVarManager& aux) {
+             IncPBConstraint c = conditional(IncPBConstraint(terms, Comparator::LEQ, bound));
+             d.encodeIncInital(c, db, aux);
+         }},
+        {"encodeIncInital, best-of without a clause limit",
+         [](PBConfigClass& c) { c.max_clauses_per_constraint = kMax; },
+         [&](PB2CNF& d, Clauses&, ClauseDatabase& db, AuxVarManager& aux) {
+             IncPBConstraint c = conditional(IncPBConstraint(terms, Comparator::LEQ, bound));
+             d.encodeIncInital(c, db, aux);
+         }},
+    };
+    const Clauses earlier{{9, -10}};
+    for (const Entry& entry : entries) {
+        auto config = std::make_shared<PBConfigClass>();
+        entry.configure(*config);
+        statistic stats;
+        PB2CNF driver(config, &stats);
+        Clauses clauses = earlier;
+        VectorClauseDatabase db(config, &clauses);
+        db.addConditional(8);
+        AuxVarManager aux(50);
+        try {
+            entry.run(driver, clauses, db, aux);
+            ADD_FAILURE() << entry.name << ": not refused";
+        } catch (const std::length_error& e) {
+            EXPECT_EQ(std::string(e.what()), "SWC_Encoder: counter table too large") << entry.name;
+        }
+        EXPECT_EQ(clauses, earlier) << entry.name;
+        EXPECT_FALSE(db.isSetToUnsat()) << entry.name;
+        EXPECT_EQ(db.getConditionals(), std::vector<int>{8}) << entry.name;
+        EXPECT_EQ(aux.getBiggestReturnedAuxVar(), 49) << entry.name;
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(stats[i], 0) << entry.name << ", counter " << i;
+    }
+}
+
 // ---- incremental constraints ----
 
 struct Step {
