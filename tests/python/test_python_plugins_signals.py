@@ -1,4 +1,5 @@
 """Python solvers interrupted by signals through the native solve path (fresh interpreters)."""
+import pytest
 
 _SOLVER = """
 import os, signal, threading, time
@@ -61,3 +62,64 @@ def test_a_python_maxsat_solver_without_interrupt(run_python):
     r = run_solver(run_python, "MaxSatSolver", "k.OPTIMAL", interrupt=False, rounds=20)
     assert r["result"] == ["KeyboardInterrupt", "Interrupted"]
     assert "'interrupt' method not implemented" in r["stderr"]
+
+
+_TWO_THREADS = """
+import os, signal, threading, time
+
+def thread_count():
+    with open("/proc/self/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("Threads:"))
+
+def wait_until(condition):
+    deadline = time.monotonic() + 30
+    while not condition():
+        assert time.monotonic() < deadline
+        time.sleep(0.001)
+
+class Waiting(k.NonIncrSatSolver):
+    \"\"\"Its solve runs until `release` is set, by default by its interrupt.\"\"\"
+    def __init__(self, release=None):
+        super().__init__()
+        self.started = threading.Event()
+        self.interrupted = threading.Event()
+        self.release = release or self.interrupted
+    def max_var(self): return 0
+    def set_minimum_var(self, var): pass
+    def add_clause(self, clause): pass
+    def model(self): return []
+    def interrupt(self): self.interrupted.set()
+    def solve(self, assumptions, budget):
+        self.started.set()
+        assert self.release.wait(30)
+        return True
+
+results = {}
+def solve(name, solver):
+    results[name] = outcome(lambda: k.NonIncrSatSolver.solve(solver))
+
+idle = thread_count()
+release = threading.Event()
+slow = Waiting(release)
+thread = threading.Thread(target=solve, args=("thread", slow))
+thread.start()
+assert slow.started.wait(30)
+os.kill(os.getpid(), signal.SIGINT)
+assert slow.interrupted.wait(30)
+wait_until(lambda: thread_count() == idle + 1)  # the watcher has ended
+os.kill(os.getpid(), getattr(signal, V["second"]))  # no watch runs: it waits in the pipe
+solve("main", Waiting())
+release.set()
+thread.join()
+out(**results)
+"""
+
+
+@pytest.mark.parametrize("second", ["SIGINT", "SIGTERM"])
+def test_a_signal_for_a_solve_on_another_thread_is_not_lost(run_python, second):
+    """The first solve has not taken its signal yet when the second solve's
+    watch records the next one: each call raises one, the oldest first."""
+    raised = {"SIGINT": ["KeyboardInterrupt", "Interrupted"], "SIGTERM": ["SystemExit", "Terminated"]}
+    r = run_python(_TWO_THREADS, second=second)
+    assert r["main"] == raised["SIGINT"]
+    assert r["thread"] == raised[second]

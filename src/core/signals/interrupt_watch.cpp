@@ -13,6 +13,7 @@
 #include <new>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "korvanel/exceptions.hpp"
 
@@ -29,7 +30,15 @@ int wakeReadEnd = -1;
 int wakeWriteEnd = -1;
 
 std::atomic<bool> watching{false};
-std::atomic<int32_t> lastSignal{0};
+
+// Signals recorded by watchers and not yet taken, oldest first. A watcher
+// records one, a solve call takes one, so a signal recorded while an earlier
+// one still waits for its call is kept for another call. Its own lock: the
+// watcher must not wait for the watch mutex, which a stop holds to join it.
+struct RecordedSignals {
+    std::mutex mutex;
+    std::vector<int32_t> numbers;
+};
 
 // Never destroyed: a watcher may still run while the process exits.
 std::mutex& watchMutex() {
@@ -39,6 +48,10 @@ std::mutex& watchMutex() {
 std::thread& watcherThread() {
     static auto* thread = new std::thread;
     return *thread;
+}
+RecordedSignals& recordedSignals() {
+    static auto* recorded = new RecordedSignals;
+    return *recorded;
 }
 
 void report(const char* message) {
@@ -78,7 +91,7 @@ void startIdleInChild() {
     new (&watchMutex()) std::mutex;
     new (&watcherThread()) std::thread;
     watching.store(false);
-    lastSignal.store(0);
+    new (&recordedSignals()) RecordedSignals;
     int signalEnds[2];
     int wakeEnds[2];
     if (!makePipes(signalEnds, wakeEnds)) return;  // out of descriptors: shared pipes
@@ -98,7 +111,8 @@ void setUpOnce() {
     wakeReadEnd = wakeEnds[0];
     wakeWriteEnd = wakeEnds[1];
     signalWriteEnd.store(signalEnds[1]);
-    watcherThread();  // made before a child can need it
+    watcherThread();  // made before a child can need them
+    recordedSignals();
     pthread_atfork(nullptr, nullptr, startIdleInChild);
 
     struct sigaction action {};
@@ -153,11 +167,31 @@ void callInterrupt(detail::InterruptFunction interrupt, void* solver) {
     }
 }
 
+// Without memory for it, the signal is dropped, as a full pipe drops one.
+void record(int32_t number) {
+    RecordedSignals& recorded = recordedSignals();
+    std::lock_guard<std::mutex> lock(recorded.mutex);
+    try {
+        recorded.numbers.push_back(number);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// 0 when nothing waits.
+int32_t takeOldest() {
+    RecordedSignals& recorded = recordedSignals();
+    std::lock_guard<std::mutex> lock(recorded.mutex);
+    if (recorded.numbers.empty()) return 0;
+    const int32_t number = recorded.numbers.front();
+    recorded.numbers.erase(recorded.numbers.begin());
+    return number;
+}
+
 void runWatcher(detail::InterruptFunction interrupt, void* solver) noexcept {
     int32_t number = 0;
     if (awaitSignal(number) && number != 0) {
         callInterrupt(interrupt, solver);
-        lastSignal.store(number);
+        record(number);
     }
     watching.store(false);
 }
@@ -216,7 +250,7 @@ void stopWatchingForInterrupt() {
 }
 
 SignalOutcome takeReceivedSignal() {
-    switch (lastSignal.exchange(0)) {
+    switch (takeOldest()) {
         case 0:
             return SignalOutcome::NO_SIGNAL;
         case SIGINT:

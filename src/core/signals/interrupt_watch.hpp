@@ -31,7 +31,8 @@ void watchForInterrupt(T& solver) {
 // Wakes and joins the watcher, also one that already ended after a signal.
 void stopWatchingForInterrupt();
 
-// The outcome recorded by the last watcher, cleared by the call.
+// The oldest outcome recorded by a watcher and not yet taken, removed by the
+// call: each recorded signal is taken once.
 SignalOutcome takeReceivedSignal();
 
 // The handler installed for SIGINT and SIGTERM: passes the number to the watcher.

@@ -79,6 +79,24 @@ rlim_t CurrentAddressSpaceKiB() {
     return 0;
 }
 
+int ThreadCount() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    }
+    return -1;
+}
+
+// Waits until the process has `count` threads, e.g. until a watcher has ended.
+bool AwaitThreadCount(int count) {
+    for (int i = 0; i < 10000; ++i) {
+        if (ThreadCount() == count) return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
 void (*HandlerOf(int signal))(int) {
     struct sigaction current {};
     sigaction(signal, nullptr, &current);
@@ -270,6 +288,24 @@ TEST(InterruptWatch, OverlappingCallsShareTheWatcherOfTheFirst) {
         FakeSolver third;
         EXPECT_EQ(WatchedSolve(third, [&] { SendToProcess(SIGTERM); EXPECT_TRUE(third.awaitCalls(1)); }),
                   SignalOutcome::TERMINATED);
+    });
+}
+
+TEST(InterruptWatch, ASignalRecordedBeforeAnEarlierOneIsTakenWaitsForAnotherTake) {
+    RunInChild([] {
+        const int idle = ThreadCount();
+        FakeSolver slow;
+        watchForInterrupt(slow);
+        SendToProcess(SIGINT);
+        ASSERT_TRUE(slow.awaitCalls(1));
+        ASSERT_TRUE(AwaitThreadCount(idle)) << "the watcher ends after a signal";
+        // Its call has not taken the signal yet when the next solve's watcher records another.
+        SendToProcess(SIGTERM);
+        FakeSolver next;
+        EXPECT_EQ(WatchedSolve(next, [&] { EXPECT_TRUE(next.awaitCalls(1)); }), SignalOutcome::INTERRUPTED);
+        stopWatchingForInterrupt();
+        EXPECT_EQ(takeReceivedSignal(), SignalOutcome::TERMINATED);
+        EXPECT_EQ(takeReceivedSignal(), SignalOutcome::NO_SIGNAL);
     });
 }
 
