@@ -72,7 +72,9 @@ Left emptied(int to) { return ::ftruncate(to, 0) == 0 ? Left::Empty : Left::Inco
 
 int checkRoom(int fd, off_t size, blkcnt_t freed) noexcept {
     struct statvfs status {};
-    if (::fstatvfs(fd, &status) != 0 || status.f_frsize == 0) return 0;
+    // A file system that shows no size (ramfs, some FUSE ones) shows no room
+    // either: the write goes ahead as open() and one write would.
+    if (::fstatvfs(fd, &status) != 0 || status.f_frsize == 0 || status.f_blocks == 0) return 0;
     const auto block = static_cast<off_t>(status.f_frsize);
     const off_t blocks = blocksOf(size, block);
     const long long needed = static_cast<long long>(blocks + mappingBlocks(blocks, block)) * block -

@@ -18,7 +18,8 @@ struct ContentCopy {
 // Whether the free room that the file system of `fd` shows (statvfs) holds
 // `size` bytes in whole blocks and the blocks that map them, once `freed`
 // blocks of 512 bytes (st_blocks of a file that is cut) are given back;
-// ENOSPC when it does not, else 0. Quotas are not seen.
+// ENOSPC when it does not, else 0 (also where it shows no size). Quotas are
+// not seen.
 int checkRoom(int fd, off_t size, blkcnt_t freed) noexcept;
 
 // Makes the file open as `to` hold exactly the bytes of the file open as

@@ -88,7 +88,9 @@ int OutputFile::folder() const noexcept {
 
 void OutputFile::write(const char* data, std::size_t size) const {
     // The content goes elsewhere until complete wherever there is an earlier file.
-    writeAll(file_, data, size, path_, wait_, earlier_.get() >= 0 ? kEarlierKept : std::string_view());
+    std::string_view noRoomNote = earlier_.get() >= 0 ? kEarlierKept : std::string_view();
+    if (!stagingNote_.empty()) noRoomNote = stagingNote_;
+    writeAll(file_, data, size, path_, wait_, noRoomNote);
 }
 
 OpenFile OutputFile::openTarget(int flags) const {
@@ -199,14 +201,18 @@ void OutputFile::stageUnnamedInFolder(mode_t mode, Kind kind) {
 
 void OutputFile::stageInTemporaryFolder(int besideError) {
     temporary_.clear();
-    file_.fd = createUnnamedTemporary();
+    const fs::path staging = temporaryFolder();
+    file_.fd = createUnnamedTemporary(staging);
     if (file_.fd.get() < 0) {
         const int error = errno;
         throw FileError("Cannot write " + quoted(path_) + ": its folder takes no temporary file (" +
-                        systemMessage(besideError) + "), nor does the temporary folder (" + systemMessage(error) +
-                        ")");
+                        systemMessage(besideError) + "), nor does the temporary folder " + quoted(staging) + " (" +
+                        systemMessage(error) + ")");
     }
     kind_ = Kind::CopyIntoTarget;
+    // Room that lacks there is not the target's: a failure for it names the folder.
+    stagingNote_ = " in the temporary folder " + quoted(staging);
+    if (earlier_.get() >= 0) stagingNote_ += kEarlierKept;
 }
 
 void OutputFile::commit() {
@@ -248,9 +254,10 @@ void OutputFile::commitReplacement() {
     }
     const int error = errno;
     // Refused for permission (an immutable or another user's target in a
-    // sticky folder) while the path still names the earlier file: the content
-    // goes into that file itself. Any other refusal is the write's error.
-    if ((error != EPERM && error != EACCES) || earlier_.get() < 0 || !names(name_, earlierId_)) {
+    // sticky folder) or because a file is mounted there (EBUSY) while the path
+    // still names the earlier file: the content goes into that file itself.
+    // Any other refusal is the write's error.
+    if ((error != EPERM && error != EACCES && error != EBUSY) || earlier_.get() < 0 || !names(name_, earlierId_)) {
         fail("Error putting the written file in place of ", error);
     }
     copyIntoEarlier(staged.get());

@@ -31,12 +31,13 @@ extern void (*afterLookUp)(int folder, const std::string& name);
 // - an existing regular file is replaced the same way when the temporary file
 //   can be given all that the earlier one has (owner, group, mode bits,
 //   extended attributes); otherwise, or when the rename is refused for
-//   permission while the path still names the earlier file, the complete
-//   content is copied into the earlier file itself, so that its owner,
-//   attributes and links stay, once the file system shows room for it there
-//   (see copyContentInto). The content then waits in a file without a name,
-//   beside the target or, where the folder takes none, in the system's
-//   temporary folder. Symbolic links are followed and stay;
+//   permission or because a file is mounted on the target's name while the
+//   path still names the earlier file, the complete content is copied into
+//   the earlier file itself, so that its owner, attributes and links stay,
+//   once the file system shows room for it there (see copyContentInto). The
+//   content then waits in a file without a name, beside the target or, where
+//   the folder takes none, in the system's temporary folder. Symbolic links
+//   are followed and stay;
 // - in a folder that keeps every entry (append-only), where no temporary file
 //   could be removed again, the content waits in a file without a name there
 //   (else in the temporary folder), and a new target gets its name only once
@@ -58,7 +59,8 @@ public:
     ~OutputFile();
 
     // Writes all `size` bytes of the content (see writeAll). Where an earlier
-    // file waits for it, a failure for room says that it is kept.
+    // file waits for it, a failure for room says that it is kept; where the
+    // content waits in the temporary folder, it names that folder.
     void write(const char* data, std::size_t size) const;
 
     // Everything is written: closes the file and puts it in place. Throws
@@ -118,6 +120,7 @@ private:
     UniqueFd earlier_;            // the earlier file, open for writing
     FileId earlierId_;            // that file
     mode_t earlierMode_ = 0;      // its mode at the open
+    std::string stagingNote_;     // ends a failure for room where the content waits in the temporary folder
     Kind kind_ = Kind::InPlaceStream;
     OpenFile file_;
     bool finished_ = false;

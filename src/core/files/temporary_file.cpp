@@ -27,13 +27,13 @@ std::string randomName() {
     return name;
 }
 
+}  // namespace
+
 std::filesystem::path temporaryFolder() {
     std::error_code error;
     std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     return error ? std::filesystem::path("/tmp") : folder;
 }
-
-}  // namespace
 
 UniqueFd createBeside(int folder, const std::string& name, mode_t mode, std::string& created) {
     const std::string kept = name.substr(0, kKeptNameBytes);
@@ -61,8 +61,7 @@ int linkUnnamed(int fd, int folder, const std::string& name) {
     return errno == EPERM ? error : errno;
 }
 
-UniqueFd createUnnamedTemporary() {
-    const std::filesystem::path folder = temporaryFolder();
+UniqueFd createUnnamedTemporary(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return UniqueFd(fd);
     // A file system without unnamed files: a named one, removed at once.

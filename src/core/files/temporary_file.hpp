@@ -4,6 +4,7 @@
 
 #include "core/files/descriptor.hpp"
 
+#include <filesystem>
 #include <string>
 #include <sys/types.h>
 
@@ -25,9 +26,12 @@ UniqueFd createUnnamedIn(int folder, mode_t mode);
 // errno of a failure (EEXIST when the name is taken), 0 on success.
 int linkUnnamed(int fd, int folder, const std::string& name);
 
-// Creates a file without a name in the system's temporary folder ($TMPDIR,
-// else /tmp), readable and writable by its creator only; it is gone once
-// closed. An empty UniqueFd, with errno set, when that fails.
-UniqueFd createUnnamedTemporary();
+// The system's temporary folder: $TMPDIR, else /tmp.
+std::filesystem::path temporaryFolder();
+
+// Creates a file without a name in `folder` (the system's temporary folder),
+// readable and writable by its creator only; it is gone once closed. An
+// empty UniqueFd, with errno set, when that fails.
+UniqueFd createUnnamedTemporary(const std::filesystem::path& folder);
 
 }  // namespace Korvanel::file_formats::detail

@@ -54,14 +54,17 @@ const Identity kAsRoot{kRoot, kRoot, {}};
 const Identity kAsUser{kUser, kUser, {}};
 const Identity kAsGroupMember{kUser, kUser, {kShared}};
 
+// Makes this process `who`; false where it cannot.
+bool become(const Identity& who) {
+    return ::setgroups(who.groups.size(), who.groups.data()) == 0 && ::setgid(who.gid) == 0 &&
+           ::setuid(who.uid) == 0;
+}
+
 // Runs `body` in a child process, as `who` where given; returns what it
 // returns, or what it threw, as text.
 std::string runAs(const Identity* who, const std::function<std::string()>& body) {
     return korvanel_test::runInChild([&]() -> std::string {
-        if (who != nullptr && (::setgroups(who->groups.size(), who->groups.data()) != 0 ||
-                               ::setgid(who->gid) != 0 || ::setuid(who->uid) != 0)) {
-            return "cannot become the writer";
-        }
+        if (who != nullptr && !become(*who)) return "cannot become the writer";
         return body();
     });
 }
@@ -407,6 +410,7 @@ struct RoomCase {
     std::string expected;
     bool sparse = false;              // the earlier file holds data in its last kSparseData bytes only
     bool roomTakenMeanwhile = false;  // by another program, once the write checked it
+    const char* fileSystem = "tmpfs";
 };
 
 void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.name; }
@@ -421,11 +425,13 @@ std::string clauses(std::size_t size, char tag) {
 
 constexpr std::size_t kSparseData = 256 * 1024;
 
-// Mounts a tmpfs of 4 MiB on `mountPoint`, for this process only; "skip: ..."
-// where it cannot.
-std::string mountSmall(const fs::path& mountPoint) {
+// Mounts a tmpfs of 4 MiB on `mountPoint` (or a file system of `type`
+// without options: a ramfs shows no size), for this process only; "skip:
+// ..." where it cannot.
+std::string mountSmall(const fs::path& mountPoint, const char* type = "tmpfs") {
+    const char* options = std::strcmp(type, "tmpfs") == 0 ? "size=4m" : nullptr;
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=4m") != 0) {
+        ::mount(type, mountPoint.c_str(), type, 0, options) != 0) {
         return std::string("skip: ") + std::strerror(errno);
     }
     return "";
@@ -492,7 +498,7 @@ TEST_P(OnANearlyFullFileSystem, TheEarlierFileIsKeptUnlessTheContentFits) {
     if (c.sparse) std::fill(earlier.begin(), earlier.end() - kSparseData, '\0');
     const std::string text = c.writtenBytes == 0 ? sampleText() : clauses(c.writtenBytes, '4');
     const std::string outcome = runAs(nullptr, [&]() -> std::string {
-        if (const std::string mounted = mountSmall(small); !mounted.empty()) return mounted;
+        if (const std::string mounted = mountSmall(small, c.fileSystem); !mounted.empty()) return mounted;
         if (::mkdir(folder.c_str(), 0755) != 0 || ::chmod(folder.c_str(), c.folderMode) != 0) {
             return "cannot make the folder";
         }
@@ -539,6 +545,10 @@ TEST_P(OnANearlyFullFileSystem, TheEarlierFileIsKeptUnlessTheContentFits) {
         }
         std::string names;
         for (const std::string& name : entries(folder)) names += " " + name;
+        struct stat status {};
+        if (c.fileOwner != kRoot && ::stat(file.c_str(), &status) == 0 && status.st_uid != c.fileOwner) {
+            names += " (now owned by " + std::to_string(status.st_uid) + ")";
+        }
         if (held != "the earlier content" && held != "no file") return result + " | " + held + " |" + names;
         const auto roomAfter = freeRoom(small).first;
         std::string room = roomAfter == roomBefore ? "room as before"
@@ -592,10 +602,113 @@ const RoomCase kRoomCases[] = {
     // the free room does not show: the file is left empty, and the error says so.
     {"RoomTakenOnceChecked", 0755, false, kOther, 0, 300 * kKiB, 1024 * kKiB,
      "Error writing FILE: No space left on device (the file is left empty) | no bytes | formula.cnf", false, true},
+    // A file system that shows no size (a ramfs) shows no room either: a
+    // content larger than the earlier file goes into it as open(path, "w")
+    // and one write would put it there.
+    {"AnotherUsersFileOnAFileSystemThatShowsNoSize", 0777, false, kOther, 16, 0, 0,
+     "written | the new content | formula.cnf", false, false, "ramfs"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Room, OnANearlyFullFileSystem, testing::ValuesIn(kRoomCases),
                          [](const testing::TestParamInfo<RoomCase>& info) { return std::string(info.param.name); });
+
+// The writer's own file in a folder it may not write: the content waits in
+// the temporary folder ($TMPDIR). Where that folder is full, or takes no
+// file, the message names it, and the earlier file stays as it was.
+enum class Staging { FolderFull, FolderTakesNoFile };
+
+std::string stagingName(Staging staging) { return staging == Staging::FolderFull ? "Full" : "TakesNoFile"; }
+
+void PrintTo(Staging staging, std::ostream* out) { *out << stagingName(staging); }
+
+class ATemporaryFolderThatFails : public testing::TestWithParam<Staging> {};
+
+TEST_P(ATemporaryFolderThatFails, IsNamedByTheMessage) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: mounts a small file system and writes as an ordinary user";
+    TempDir top;
+    const fs::path file = earlierFileIn(top, kUser, kUser, 0644);
+    const fs::path staging = top.make("staging");
+    const std::string text = sampleText();
+    const std::string outcome = runInChild([&]() -> std::string {
+        if (GetParam() == Staging::FolderFull) {
+            if (const std::string mounted = mountSmall(staging); !mounted.empty()) return mounted;
+            if (::chmod(staging.c_str(), 01777) != 0 || !fillUpTo(staging, 64 * kKiB)) return "cannot fill it";
+        }
+        if (::setenv("TMPDIR", staging.c_str(), 1) != 0 || !become(kAsUser)) return "cannot become the writer";
+        try {
+            FileWriter writer(file, CompressionFormat::NONE);
+            writer.write(text.data(), text.size());
+            writer.close();
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return "written";
+    });
+    if (outcome.rfind("skip: ", 0) == 0) GTEST_SKIP() << "cannot mount the temporary folder here: " << outcome;
+    const std::string target = "'" + file.string() + "'";
+    const std::string folder = "'" + staging.string() + "'";
+    EXPECT_EQ(outcome, GetParam() == Staging::FolderFull
+                           ? "Error writing " + target + ": No space left on device in the temporary folder " +
+                                 folder + " (the earlier file is kept as it was)"
+                           : "Cannot write " + target +
+                                 ": its folder takes no temporary file (Permission denied), nor does the temporary "
+                                 "folder " +
+                                 folder + " (Permission denied)");
+    EXPECT_EQ(contentOf(file, text), "the earlier content");
+    EXPECT_EQ(entries(file.parent_path()), std::vector<std::string>{"formula.cnf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Staging, ATemporaryFolderThatFails,
+                         testing::Values(Staging::FolderFull, Staging::FolderTakesNoFile),
+                         [](const testing::TestParamInfo<Staging>& info) { return stagingName(info.param); });
+
+// A file mounted over the target's name, as containers mount single files,
+// cannot be renamed over: its content is replaced in place, as open(path,
+// "w") replaces it, whether root or its owner writes it.
+std::string writerName(const Identity& who) { return who.uid == kRoot ? "Root" : "Owner"; }
+
+void PrintTo(const Identity& who, std::ostream* out) { *out << writerName(who); }
+
+class AFileMountedOnTheTarget : public testing::TestWithParam<Identity> {};
+
+TEST_P(AFileMountedOnTheTarget, GetsTheContentInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: mounts a file";
+    const Identity& who = GetParam();
+    TempDir top;
+    const fs::path file = earlierFileIn(top, who.uid, who.gid, 0644);
+    const fs::path folder = file.parent_path();
+    setOwnerAndMode(folder, who.uid, who.gid, 0755);
+    const fs::path mounted = top / "mounted.cnf";
+    writeBytes(mounted, "the mounted file\n");
+    setOwnerAndMode(mounted, who.uid, who.gid, 0644);
+    const FileIdentity before = identityOf(mounted);
+    const std::string text = sampleText();
+    const std::string outcome = runInChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(mounted.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            return std::string("skip: ") + std::strerror(errno);
+        }
+        if (!become(who)) return "cannot become the writer";
+        try {
+            FileWriter writer(file, CompressionFormat::NONE);
+            writer.write(text.data(), text.size());
+            writer.close();
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        std::string names;
+        for (const std::string& name : entries(folder)) names += " " + name;
+        return "written | " + contentOf(file, text) + " |" + names;
+    });
+    if (outcome.rfind("skip: ", 0) == 0) GTEST_SKIP() << "cannot mount a file here: " << outcome;
+    EXPECT_EQ(outcome, "written | the new content | formula.cnf");
+    EXPECT_EQ(contentOf(mounted, text), "the new content");
+    EXPECT_EQ(identityOf(mounted), before);
+    EXPECT_EQ(contentOf(file, text), "the earlier content");  // the file under the mount
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, AFileMountedOnTheTarget, testing::Values(kAsRoot, kAsUser),
+                         [](const testing::TestParamInfo<Identity>& info) { return writerName(info.param); });
 
 // Writes `first`, then in 20 rounds two contents at once from two threads;
 // returns "written", or what went wrong.
