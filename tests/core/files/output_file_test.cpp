@@ -145,6 +145,18 @@ fs::path earlierFileIn(const TempDir& top, uid_t owner, gid_t group, mode_t mode
     return file;
 }
 
+// Writes `text` to `file` uncompressed: "written", or the error's message.
+std::string writeAndTell(const fs::path& file, const std::string& text) {
+    try {
+        FileWriter writer(file, CompressionFormat::NONE);
+        writer.write(text.data(), text.size());
+        writer.close();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "written";
+}
+
 // What a file holds, in a few words.
 std::string contentOf(const fs::path& path, const std::string& written) {
     const std::string bytes = readBytes(path);
@@ -527,14 +539,7 @@ TEST_P(OnANearlyFullFileSystem, TheEarlierFileIsKeptUnlessTheContentFits) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0) {
             return "cannot become the writer";
         }
-        std::string result = "written";
-        try {
-            FileWriter writer(file, CompressionFormat::NONE);
-            writer.write(text.data(), text.size());
-            writer.close();
-        } catch (const std::exception& error) {
-            result = error.what();
-        }
+        const std::string result = writeAndTell(file, text);
         std::string held = "no file";
         if (fs::exists(file)) {
             const std::string bytes = readBytes(file);
@@ -635,14 +640,7 @@ TEST_P(ATemporaryFolderThatFails, IsNamedByTheMessage) {
             if (::chmod(staging.c_str(), 01777) != 0 || !fillUpTo(staging, 64 * kKiB)) return "cannot fill it";
         }
         if (::setenv("TMPDIR", staging.c_str(), 1) != 0 || !become(kAsUser)) return "cannot become the writer";
-        try {
-            FileWriter writer(file, CompressionFormat::NONE);
-            writer.write(text.data(), text.size());
-            writer.close();
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-        return "written";
+        return writeAndTell(file, text);
     });
     if (outcome.rfind("skip: ", 0) == 0) GTEST_SKIP() << "cannot mount the temporary folder here: " << outcome;
     const std::string target = "'" + file.string() + "'";
@@ -689,13 +687,7 @@ TEST_P(AFileMountedOnTheTarget, GetsTheContentInPlace) {
             return std::string("skip: ") + std::strerror(errno);
         }
         if (!become(who)) return "cannot become the writer";
-        try {
-            FileWriter writer(file, CompressionFormat::NONE);
-            writer.write(text.data(), text.size());
-            writer.close();
-        } catch (const std::exception& error) {
-            return error.what();
-        }
+        if (const std::string result = writeAndTell(file, text); result != "written") return result;
         std::string names;
         for (const std::string& name : entries(folder)) names += " " + name;
         return "written | " + contentOf(file, text) + " |" + names;
@@ -1091,14 +1083,7 @@ TEST_P(ANameThatChanges, BeforeTheOpenIsWrittenAsOpenWouldWriteIt) {
         }
         gNameChange = change;
         Korvanel::file_formats::detail::afterLookUp = changeTheName;
-        try {
-            FileWriter writer(file, CompressionFormat::NONE);
-            writer.write(text.data(), text.size());
-            writer.close();
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-        return "written";
+        return writeAndTell(file, text);
     });
     if (change == NameChange::AtEveryLookUp) {
         // A bounded number of look-ups, then a clear error; nothing written.
